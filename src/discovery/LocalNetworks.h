@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The machine's IPv4 addresses as the search sees them: addresses of interfaces that are up and
+// running, in kernel order; the loopback addresses only when there is no other. Each address is
+// four octets, the first one first.
+std::vector<std::uint32_t> GetLocalIpv4Addresses();
+
+// "a.b.c.d", octets in decimal without leading zeros; address packed with a in the high byte.
+std::string FormatIpv4(std::uint32_t address);
+// "a.b.c": the /24 prefix of the address.
+std::string FormatPrefix24(std::uint32_t address);
+
+class ISearchWindow;
+
+// For each address in order: logs "当前ip地址是：" + address, sets the start-address control to the
+// first one, and collects its /24 prefix (duplicates kept). Returns the prefixes.
+std::vector<std::string> CollectLocalNetworks(const std::vector<std::uint32_t>& addresses,
+                                              ISearchWindow& window);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// What a search needs from the window that shows it. The window implements it; the unit tests
+// implement it with a recording object.
+//
+// Threading: the search calls ShowMessage, ClearLog and the row and control operations from the UI
+// thread while starting, and every operation from its sweep and probe threads afterwards. An
+// implementation runs each call on its UI thread and returns only when the call has run there.
+// After CancelPendingCalls every call returns at once without touching the window, with the
+// neutral answer noted beside it.
+class ISearchWindow {
+ public:
+  virtual ~ISearchWindow() = default;
+
+  // Inserts a line at the top of the log (control 1001).
+  virtual void LogLine(const std::string& line) = 0;
+  // Empties the log.
+  virtual void ClearLog() = 0;
+  // Sets the start-address control 1003 (a in the high byte).
+  virtual void SetStartAddress(std::uint32_t address) = 0;
+  // The wait per swept address in milliseconds: the position of the up-down control 1013.
+  // Cancelled: 0.
+  virtual int GetWaitMilliseconds() = 0;
+  // idle == false: disables 1000, 1012, 1013, 1003, 1008 in that order, then enables 1009.
+  // idle == true: enables 1000, 1012, 1013, 1003, 1008 in that order, then disables 1009.
+  virtual void SetSearchControlsIdle(bool idle) = 0;
+
+  // The server list (control 1007). Cancelled: a count of 0 and empty texts.
+  virtual int GetServerRowCount() = 0;
+  virtual std::string GetServerRowText(int row) = 0;  // column 0
+  virtual void DeleteAllServerRows() = 0;
+  virtual void InsertServerRow(const std::string& text) = 0;  // text only, at index 0
+
+  // A probe worker found a server: the window lists it (OnServerFound) before this returns.
+  virtual void ReportServerFound(const std::string& url) = 0;
+  // Hands a URL to the desktop's opener; the result is ignored.
+  virtual void OpenUrl(const std::string& url) = 0;
+  // A modal message box with an OK button (UI thread only).
+  virtual void ShowMessage(const std::string& text) = 0;
+
+  // From now on every call returns at once without touching the window, and every thread already
+  // waiting in a call is released. Called from the UI thread at shutdown.
+  virtual void CancelPendingCalls() = 0;
+};

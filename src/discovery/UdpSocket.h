@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// The search's UDP socket: IPv4, bound to a fixed local port on all interfaces, no address reuse.
+// The owner watches Descriptor() for readability (on the UI thread) and calls OnReceive once per
+// notification.
+class CUDP {
+ public:
+  CUDP() = default;
+  virtual ~CUDP();
+  CUDP(const CUDP&) = delete;
+  CUDP& operator=(const CUDP&) = delete;
+
+  // Creates the socket and binds it to localPort. False when either fails (no socket is kept).
+  bool Create(unsigned short localPort);
+  bool IsOpen() const { return m_fd >= 0; }
+  int Descriptor() const { return m_fd; }
+
+  // Sends len bytes to address:port (dotted decimal). Returns the bytes sent, or -1.
+  int SendTo(const void* data, std::size_t len, unsigned short port, const std::string& address);
+  // Receives one pending datagram without blocking. Returns its length and fills sender and port,
+  // or -1 (nothing pending, an error, or a datagram longer than len) leaving them unchanged.
+  int ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
+                  unsigned short& senderPort);
+
+  // A datagram or a receive error is pending: calls the receive handler.
+  virtual void OnReceive(int errorCode);
+  void SetReceiveHandler(std::function<void()> handler) { m_onReceive = std::move(handler); }
+
+ private:
+  int m_fd = -1;
+  std::function<void()> m_onReceive;
+};

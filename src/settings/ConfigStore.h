@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The remembered servers and the settings file "conf.dat" beside the executable.
+class ConfigStore {
+ public:
+  // Replaces the list with the URLs stored in the settings file. True in every case.
+  bool Load();
+  // Writes the list to the settings file; failures leave the old file as it was and are silent.
+  void Save();
+
+  std::vector<std::string> m_serverUrls;
+};
+
+extern ConfigStore* g_pConfig;
+
+bool CreateConfigStore();
+void DestroyConfigStore();
+ConfigStore* GetConfigStore();
+
+// The directory of the running executable, ending with '/'; empty when it cannot be read.
+std::string GetModuleDirectory();
+
+// Replaces out with the pieces of text between delimiter characters; empty pieces are kept only
+// when keepEmpty. Returns out.size().
+int SplitString(std::vector<std::string>& out, const char* text, const char* delimiters,
+                bool keepEmpty);
