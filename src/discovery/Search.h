@@ -1,10 +1,34 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "ManualResetEvent.h"
 
 class CUDP;
 class ISearchWindow;
+
+// Number of probe workers of every search.
+inline constexpr int PROBE_WORKER_COUNT = 5;
+// Local port of the search socket; the answers come back to it.
+inline constexpr unsigned short kSearchLocalPort = 4321;
+// Receive buffer: a longer datagram is a failed receive.
+inline constexpr std::size_t kReceiveBufferSize = 512;
+// Every probe of a search gets this long, in seconds.
+inline constexpr long kProbeTimeoutSeconds = 2;
+
+// The stop request of the sweep; cleared when a search starts.
+extern std::atomic<bool> g_bStopScan;
+// Set when an answer has been queued; ends the sweep's wait for the current address.
+extern CManualResetEvent g_hReplyEvent;
+// Sender of the last answer queued (UI thread only); cleared when a search starts.
+extern std::string g_strLastResponder;
 
 // Texts a search shows.
 inline constexpr const char* kSearchingRow = "正在查找...";
@@ -19,6 +43,8 @@ inline constexpr const char* kLocalAddressLog = "当前ip地址是：";
 // and joins every thread it starts. Lives as long as the window that shows it.
 class CSearch {
  public:
+  // The owner routes the socket's receive notifications to OnUdpReceive; window and udp must
+  // outlive the search.
   CSearch(ISearchWindow& window, CUDP& udp);
   ~CSearch();  // Shutdown()
   CSearch(const CSearch&) = delete;
@@ -28,7 +54,8 @@ class CSearch {
   void SetPrefixes(std::vector<std::string> prefixes);
   const std::vector<std::string>& GetPrefixes() const;
 
-  // UI thread: the start command; shows kNoLocalAddress instead when there is no prefix.
+  // UI thread: the start command; shows kNoLocalAddress instead when there is no prefix. Ignored
+  // while a search runs (the window keeps the start control disabled then) and after Shutdown.
   void OnStartSearch();
   // UI thread: the stop command (sets the stop flag only).
   void OnStopSearch();
@@ -39,5 +66,34 @@ class CSearch {
   void Shutdown();
 
  private:
-  // Members and thread procedures are the implementation's.
+  void SweepThreadProc();
+  // After the sweep: starts the workers; completes the search itself when none could start.
+  void StartProbeWorkers();
+  void ProbeThreadProc();
+  // Next queued host, or empty when the queue is exhausted or the search is shut down.
+  std::string PopPendingHost();
+  void FinishSearch();
+  // Only now may the UI thread start another search.
+  void EndSearch();
+  void JoinThreads();
+
+  ISearchWindow& m_window;
+  CUDP& m_udp;
+  std::vector<std::string> m_prefixes;
+  std::string m_strCurrentHost;  // sweep thread only
+
+  std::mutex m_csPending;  // guards the queue and both worker counts
+  std::deque<std::string> m_pendingHosts;
+  int m_nFinishedWorkers = 0;
+  int m_nStartedWorkers = 0;
+
+  // Senders queued in this search (UI thread only): each is probed once, however often it
+  // answers.
+  std::set<std::string> m_queuedSenders;
+
+  std::thread m_sweepThread;
+  // Filled by the sweep thread before it ends; read only after it has been joined.
+  std::vector<std::thread> m_workerThreads;
+  std::atomic<bool> m_bSearching{false};
+  std::atomic<bool> m_bShutdown{false};
 };

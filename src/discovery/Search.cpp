@@ -1,0 +1,102 @@
+#include "Search.h"
+
+#include <system_error>
+
+#include "ProbeServer.h"
+#include "SearchWindow.h"
+#include "UdpSocket.h"
+
+std::atomic<bool> g_bStopScan{false};
+CManualResetEvent g_hReplyEvent;
+std::string g_strLastResponder;
+
+CSearch::CSearch(ISearchWindow& window, CUDP& udp) : m_window(window), m_udp(udp) {}
+
+CSearch::~CSearch() {
+  Shutdown();
+}
+
+void CSearch::SetPrefixes(std::vector<std::string> prefixes) {
+  m_prefixes = std::move(prefixes);
+}
+
+const std::vector<std::string>& CSearch::GetPrefixes() const {
+  return m_prefixes;
+}
+
+void CSearch::OnStartSearch() {
+  if (m_bShutdown || m_bSearching) return;
+  if (m_prefixes.empty()) {
+    m_window.ShowMessage(kNoLocalAddress);
+    return;
+  }
+  // The previous search has made its last window call; its threads end without the UI thread.
+  JoinThreads();
+  {
+    std::lock_guard<std::mutex> lock(m_csPending);
+    m_pendingHosts.clear();
+    m_nFinishedWorkers = 0;
+    m_nStartedWorkers = 0;
+  }
+  g_bStopScan = false;
+  // Answers of the previous search must not hide this search's hosts.
+  g_strLastResponder.clear();
+  m_queuedSenders.clear();
+
+  m_window.SetSearchControlsIdle(false);
+  m_window.ClearLog();
+  m_window.DeleteAllServerRows();
+  m_window.InsertServerRow(kSearchingRow);
+
+  m_bSearching = true;
+  try {
+    m_sweepThread = std::thread(&CSearch::SweepThreadProc, this);
+  } catch (const std::system_error&) {
+    // Without a sweep the search can only end here.
+    m_window.LogLine(kSearchInterrupted);
+    EndSearch();
+  }
+}
+
+void CSearch::OnStopSearch() {
+  g_bStopScan = true;
+}
+
+void CSearch::OnUdpReceive() {
+  unsigned char buffer[kReceiveBufferSize] = {};
+  std::string sender;
+  unsigned short senderPort = 0;
+  if (m_udp.ReceiveFrom(buffer, sizeof buffer, sender, senderPort) < 0 || sender.empty()) return;
+  if (sender == g_strLastResponder) return;
+  if (!m_queuedSenders.insert(sender).second) return;
+  g_strLastResponder = sender;
+  {
+    std::lock_guard<std::mutex> lock(m_csPending);
+    m_pendingHosts.push_back(sender);
+  }
+  g_hReplyEvent.Set();
+}
+
+void CSearch::Shutdown() {
+  if (m_bShutdown.exchange(true)) return;
+  g_bStopScan = true;
+  // Process-wide: only worth throwing when this search may have probes in flight.
+  if (m_bSearching) SetAbortProbes(true);
+  g_hReplyEvent.Set();
+  m_window.CancelPendingCalls();
+  JoinThreads();
+}
+
+void CSearch::JoinThreads() {
+  // The sweep stores the workers before it ends, so it goes first.
+  if (m_sweepThread.joinable()) m_sweepThread.join();
+  for (std::thread& worker : m_workerThreads) {
+    if (worker.joinable()) worker.join();
+  }
+  m_workerThreads.clear();
+}
+
+void CSearch::EndSearch() {
+  m_bSearching = false;
+  m_window.SetSearchControlsIdle(true);
+}

@@ -1,0 +1,72 @@
+#include <string>
+#include <vector>
+
+#include "ConfigStore.h"
+#include "ProbeServer.h"
+#include "Search.h"
+#include "SearchWindow.h"
+
+namespace {
+
+// The server URL of the host, or empty when it serves the version file on neither port.
+std::string FindServerUrl(const std::string& address) {
+  const std::string onDefaultPort = "http://" + address + "/tarvolo";
+  if (!ProbeServer(onDefaultPort + "/version.txt", "", kProbeTimeoutSeconds).empty()) {
+    return onDefaultPort;
+  }
+  const std::string onPort81 = "http://" + address + ":81/tarvolo";
+  if (!ProbeServer(onPort81 + "/version.txt", "", kProbeTimeoutSeconds).empty()) return onPort81;
+  return {};
+}
+
+}  // namespace
+
+std::string CSearch::PopPendingHost() {
+  std::lock_guard<std::mutex> lock(m_csPending);
+  if (m_bShutdown || m_pendingHosts.empty()) return {};
+  std::string host = m_pendingHosts.front();
+  m_pendingHosts.pop_front();
+  return host;
+}
+
+void CSearch::ProbeThreadProc() {
+  for (std::string host = PopPendingHost(); !host.empty(); host = PopPendingHost()) {
+    const std::string serverUrl = FindServerUrl(host);
+    if (!serverUrl.empty()) m_window.ReportServerFound(serverUrl);
+  }
+  bool last = false;
+  {
+    std::lock_guard<std::mutex> lock(m_csPending);
+    ++m_nFinishedWorkers;
+    last = m_nFinishedWorkers == m_nStartedWorkers;
+  }
+  if (last && !m_bShutdown) FinishSearch();
+}
+
+void CSearch::FinishSearch() {
+  const int rowCount = m_window.GetServerRowCount();
+  const bool nothingFound = rowCount == 1 && m_window.GetServerRowText(0) == kSearchingRow;
+  std::vector<std::string> found;
+  if (!nothingFound) {
+    for (int row = 0; row < m_window.GetServerRowCount(); ++row) {
+      found.push_back(m_window.GetServerRowText(row));
+    }
+  }
+  // A cancelled window answers no rows; taking that for the result would wipe conf.dat.
+  if (m_bShutdown) return;
+
+  ConfigStore* store = GetConfigStore();
+  if (store != nullptr) store->m_serverUrls.clear();
+  if (nothingFound) {
+    m_window.DeleteAllServerRows();
+    m_window.InsertServerRow(kNoServerRow);
+  } else {
+    if (store != nullptr) {
+      store->m_serverUrls = found;
+      store->Save();
+    }
+    if (found.size() == 1) m_window.OpenUrl(found.front());
+  }
+  m_window.LogLine(kSearchComplete);
+  EndSearch();
+}
