@@ -1,0 +1,61 @@
+#include "ConfigStore.h"
+
+#include "FileReplace.h"
+#include "SDOMDoc.h"
+
+ConfigStore* g_pConfig = nullptr;
+
+namespace {
+
+constexpr const char* kSettingsFileName = "conf.dat";
+constexpr const char* kUserSection = "USER";
+constexpr const char* kServerUrlsKey = "ip";
+constexpr const char* kUrlSeparator = ";";
+
+// Built anew each time, so that it follows the executable's directory as it is now.
+std::string SettingsPath() {
+  return GetModuleDirectory() + kSettingsFileName;
+}
+
+std::string SettingsFileBytes(const std::vector<std::string>& serverUrls) {
+  std::string bytes = "[USER]\r\nip=";
+  for (std::size_t i = 0; i < serverUrls.size(); ++i) {
+    if (i > 0) bytes += kUrlSeparator;
+    bytes += serverUrls[i];
+  }
+  bytes += "\r\n[SYSTEM]\r\n";
+  return bytes;
+}
+
+}  // namespace
+
+bool ConfigStore::Load() {
+  // First, so that the list is empty after any failure.
+  m_serverUrls.clear();
+  SDOMDoc doc;
+  if (!doc.LoadFile(SettingsPath().c_str())) return true;
+  std::string value;
+  doc.FindSection(kUserSection).GetValue(kServerUrlsKey, value);
+  SplitString(m_serverUrls, value.c_str(), kUrlSeparator, false);
+  return true;
+}
+
+void ConfigStore::Save() {
+  // Failures stay silent: the old file is left whole and the list is saved again next time.
+  ReplaceFileContents(SettingsPath(), SettingsFileBytes(m_serverUrls));
+}
+
+bool CreateConfigStore() {
+  DestroyConfigStore();
+  g_pConfig = new ConfigStore;
+  return g_pConfig->Load();
+}
+
+void DestroyConfigStore() {
+  delete g_pConfig;
+  g_pConfig = nullptr;
+}
+
+ConfigStore* GetConfigStore() {
+  return g_pConfig;
+}

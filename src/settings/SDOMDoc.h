@@ -1,0 +1,82 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Reader of section/key text files:
+//
+//   [section]
+//   key=value
+//   # comment
+//
+// Lines end with LF; one CR before it is dropped. A line starting with '#' or ';' is a comment.
+// A header is a line longer than two characters that starts with '[' and ends with ']'; the name
+// between them is not trimmed. In key=value lines the key is trimmed of blanks, the value is
+// kept as written; ^J, ^M and ^^ in a value stand for LF, CR and ^. A value written as [text]
+// is kept apart as a bracketed entry. A NUL byte ends the text of its line. Byte strings
+// throughout: no character set is converted and nothing limits the length of a line.
+
+// One key=value line.
+struct SDOMEntry {
+  std::string key;
+  std::string value;
+};
+
+// One section with its entries in file order; a key may repeat.
+struct SDOMSection {
+  std::string m_name;
+  std::vector<SDOMEntry> m_entries;
+  std::vector<SDOMEntry> m_bracketEntries;  // values that were written as [text], brackets off
+};
+
+class SDOMDoc;
+
+// Answer of SDOMDoc::FindSection. Owns nothing; valid until the document is cleared or destroyed.
+struct SDOMSectionRef {
+  // The first plain entry of exactly this key copied into out: true. No section or no such key:
+  // out emptied, false. Bracketed entries are not looked at.
+  bool GetValue(const char* key, std::string& out) const;
+
+  const SDOMSection* m_pSection = nullptr;  // the section found, or null
+  const SDOMDoc* m_pDoc = nullptr;          // the document searched; null when it held no section
+};
+
+class SDOMDoc {
+ public:
+  // Names compared byte by byte as unsigned values, a prefix before the longer name.
+  using SectionMap = std::map<std::string, SDOMSection>;
+
+  SDOMDoc() = default;
+  ~SDOMDoc();  // Clear()
+  SDOMDoc(const SDOMDoc&) = delete;
+  SDOMDoc& operator=(const SDOMDoc&) = delete;
+
+  // Replaces the content with the file's. False after a parse error: the file cannot be opened
+  // or read as a regular file, a section header repeats a name, or a key=value line comes before
+  // the first header. A parse error writes "[SDOMDoc]: Parse Error." to stderr and leaves the
+  // document empty.
+  bool LoadFile(const char* path);
+
+  // Deletes every section with its entries.
+  void Clear();
+
+  // A new empty section of this name; null, changing nothing, when the name exists already.
+  SDOMSection* AddSection(const std::string& name);
+
+  // The section of exactly this name (see SDOMSectionRef).
+  SDOMSectionRef FindSection(const char* name) const;
+
+  const SectionMap& Sections() const { return m_sections; }
+  // The section of the first header read since the last Clear; null while there is none.
+  const SDOMSection* FirstSection() const { return m_pFirstSection; }
+
+ private:
+  bool ReadLine(std::string& line, SDOMSection*& current);
+  bool ReadHeader(const std::string& line, SDOMSection*& current);
+  bool ReadEntry(const std::string& line, SDOMSection* current);
+  bool FailParse();
+
+  SectionMap m_sections;
+  SDOMSection* m_pFirstSection = nullptr;
+};

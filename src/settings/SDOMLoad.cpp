@@ -1,0 +1,98 @@
+// SDOMDoc::LoadFile and the rules for one line.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "CaretEscapes.h"
+#include "LineReader.h"
+#include "SDOMDoc.h"
+#include "TrimBlanks.h"
+
+namespace {
+
+// A descriptor for reading the regular file at path, or -1. Anything else (a directory, a FIFO,
+// a device) counts as unreadable: reading it would fail, block or never end.
+int OpenRegularFile(const char* path) {
+  if (path == nullptr) return -1;
+  // O_NONBLOCK so that opening a FIFO does not wait for a writer.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The text of a line as a C string sees it: up to the first NUL.
+std::string_view TextOf(std::string_view line) {
+  return line.substr(0, line.find('\0'));
+}
+
+// "[x]" with at least one character between the brackets.
+bool IsBracketed(std::string_view text) {
+  return text.size() > 2 && text.front() == '[' && text.back() == ']';
+}
+
+}  // namespace
+
+bool SDOMDoc::LoadFile(const char* path) {
+  Clear();
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return FailParse();
+  CLineReader reader(fd);
+  std::string line;
+  SDOMSection* current = nullptr;
+  bool bOk = true;
+  while (bOk && reader.Next(line)) bOk = ReadLine(line, current);
+  if (reader.Failed()) bOk = false;
+  ::close(fd);
+  return bOk ? true : FailParse();
+}
+
+bool SDOMDoc::ReadLine(std::string& line, SDOMSection*& current) {
+  if (line.empty()) return true;
+  if (line[0] == '#' || line[0] == ';') return true;
+  if (line.back() == '\r') line.pop_back();
+  if (IsBracketed(line)) return ReadHeader(line, current);
+  return ReadEntry(line, current);
+}
+
+bool SDOMDoc::ReadHeader(const std::string& line, SDOMSection*& current) {
+  const std::string_view between = std::string_view(line).substr(1, line.size() - 2);
+  SDOMSection* section = AddSection(std::string(TextOf(between)));
+  if (section == nullptr) return false;
+  current = section;
+  if (m_pFirstSection == nullptr) m_pFirstSection = section;
+  return true;
+}
+
+bool SDOMDoc::ReadEntry(const std::string& line, SDOMSection* current) {
+  const std::string_view text = TextOf(line);
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return true;
+  std::string key(text.substr(0, equals));
+  TrimBlanksRight(key);
+  TrimBlanksLeft(key);
+  if (key.empty()) return true;
+  if (current == nullptr) return false;
+  std::string value(text.substr(equals + 1));
+  if (IsBracketed(value)) {
+    current->m_bracketEntries.push_back({std::move(key), value.substr(1, value.size() - 2)});
+  } else {
+    current->m_entries.push_back({std::move(key), std::move(DecodeCaretEscapes(value))});
+  }
+  return true;
+}
+
+bool SDOMDoc::FailParse() {
+  std::fputs("[SDOMDoc]: Parse Error.\n", stderr);
+  std::fflush(stderr);
+  Clear();
+  return false;
+}

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ConfigStore.h"
+#include "ModuleDirectoryForTesting.h"
+#include "SettingsTestFiles.h"
+
+namespace {
+
+using Urls = std::vector<std::string>;
+using Names = std::set<std::string>;
+
+constexpr const char* kTwoServersFile =
+    "[USER]\r\nip=http://192.168.1.10/tarvolo;http://192.168.1.20:81/tarvolo\r\n[SYSTEM]\r\n";
+
+mode_t ModeOf(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Every test keeps its conf.dat in a directory of its own.
+class ConfigStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.Created());
+    SetModuleDirectoryForTesting(m_dir.Path() + "/");
+  }
+  void TearDown() override {
+    DestroyConfigStore();
+    ResetModuleDirectoryForTesting();
+  }
+
+  std::string ConfPath() const { return m_dir.Path("conf.dat"); }
+
+  Urls LoadQuietly() {
+    ConfigStore store;
+    store.m_serverUrls = {"stale"};
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.Load());
+    testing::internal::GetCapturedStderr();
+    return store.m_serverUrls;
+  }
+
+  void Save(const Urls& urls) {
+    ConfigStore store;
+    store.m_serverUrls = urls;
+    store.Save();
+  }
+
+  CTempDir m_dir;
+};
+
+TEST_F(ConfigStoreTest, LoadTakesFirstPlainIpOfUser) {
+  struct {
+    const char* name;
+    const char* content;
+    Urls expected;
+  } const cases[] = {
+      {"two servers",
+       kTwoServersFile,
+       {"http://192.168.1.10/tarvolo", "http://192.168.1.20:81/tarvolo"}},
+      {"empty value", "[USER]\r\nip=\r\n", {}},
+      {"only separators", "[USER]\nip=;;;\n", {}},
+      {"empty pieces vanish", "[USER]\nip=;;a;;b;\n", {"a", "b"}},
+      {"pieces not trimmed", "[USER]\nip= a ; b\n", {" a ", " b"}},
+      {"first ip counts", "[USER]\nip=a\nip=b\n", {"a"}},
+      {"key case", "[USER]\nIP=a\n", {}},
+      {"section case", "[user]\nip=a\n", {}},
+      {"other section", "[SYSTEM]\nip=a\n", {}},
+      {"bracketed value", "[USER]\nip=[a;b]\n", {}},
+      {"bracketed then plain", "[USER]\nip=[a]\nip=b\n", {"b"}},
+      {"caret escapes decoded", "[USER]\nip=a^Jb;c^^\n", {"a\nb", "c^"}},
+      {"no USER", "[SYSTEM]\n", {}},
+      {"parse error", "[USER]\nip=a\n[USER]\n", {}},
+      {"byte-order mark", "\xEF\xBB\xBF[USER]\r\nip=a\r\n", {}},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(ConfPath(), c.content);
+    EXPECT_EQ(LoadQuietly(), c.expected) << c.name;
+  }
+}
+
+TEST_F(ConfigStoreTest, LoadWithoutFileGivesEmptyList) {
+  EXPECT_EQ(LoadQuietly(), Urls());
+  EXPECT_EQ(ListDirectory(m_dir.Path()), Names());
+}
+
+TEST_F(ConfigStoreTest, CreateLoadsAndDestroyForgets) {
+  WriteBytes(ConfPath(), kTwoServersFile);
+  EXPECT_EQ(GetConfigStore(), nullptr);
+  EXPECT_TRUE(CreateConfigStore());
+  ASSERT_NE(GetConfigStore(), nullptr);
+  EXPECT_EQ(GetConfigStore(), g_pConfig);
+  EXPECT_EQ(g_pConfig->m_serverUrls.size(), 2u);
+  DestroyConfigStore();
+  EXPECT_EQ(g_pConfig, nullptr);
+  DestroyConfigStore();
+  EXPECT_EQ(GetConfigStore(), nullptr);
+}
+
+TEST_F(ConfigStoreTest, SaveWritesExactlyThreeCrLfLines) {
+  struct {
+    Urls urls;
+    const char* bytes;
+  } const cases[] = {
+      {{}, "[USER]\r\nip=\r\n[SYSTEM]\r\n"},
+      {{"http://10.0.0.5/tarvolo"}, "[USER]\r\nip=http://10.0.0.5/tarvolo\r\n[SYSTEM]\r\n"},
+      {{"http://192.168.1.10/tarvolo", "http://192.168.1.20:81/tarvolo"}, kTwoServersFile},
+      {{"a;b", "c^J", ""}, "[USER]\r\nip=a;b;c^J;\r\n[SYSTEM]\r\n"},
+  };
+  // Starts from a longer file: nothing of it may remain behind the new content.
+  WriteBytes(ConfPath(), std::string(4096, 'x'));
+  for (const auto& c : cases) {
+    Save(c.urls);
+    EXPECT_EQ(ReadBytes(ConfPath()), c.bytes);
+    EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
+  }
+}
+
+TEST_F(ConfigStoreTest, SaveThenLoad) {
+  struct {
+    Urls saved;
+    Urls loaded;
+  } const cases[] = {
+      {{}, {}},
+      {{"http://10.0.0.5/tarvolo"}, {"http://10.0.0.5/tarvolo"}},
+      {{"http://10.0.0.1/tarvolo", "http://10.0.0.1:81/tarvolo", "http://10.0.0.2/tarvolo"},
+       {"http://10.0.0.1/tarvolo", "http://10.0.0.1:81/tarvolo", "http://10.0.0.2/tarvolo"}},
+      {{"a;b", "", "c"}, {"a", "b", "c"}},
+      {{"a^Jb", "c^^"}, {"a\nb", "c^"}},
+      {{"[a", "b]"}, {}},
+  };
+  for (const auto& c : cases) {
+    Save(c.saved);
+    EXPECT_EQ(LoadQuietly(), c.loaded);
+  }
+}
+
+TEST_F(ConfigStoreTest, NewFileTakesUmaskAndOldFileKeepsItsMode) {
+  const mode_t previousMask = ::umask(022);
+  Save({"a"});
+  EXPECT_EQ(ModeOf(ConfPath()), 0644u);
+  ::umask(previousMask);
+
+  ASSERT_EQ(::chmod(ConfPath().c_str(), 0640), 0);
+  Save({"b"});
+  EXPECT_EQ(ModeOf(ConfPath()), 0640u);
+  EXPECT_EQ(LoadQuietly(), Urls{"b"});
+}
+
+TEST_F(ConfigStoreTest, ReadOnlyFileStaysAsItWas) {
+  WriteBytes(ConfPath(), kTwoServersFile);
+  ASSERT_EQ(::chmod(ConfPath().c_str(), 0444), 0);
+  Save({"http://10.0.0.9/tarvolo"});
+  EXPECT_EQ(ReadBytes(ConfPath()), kTwoServersFile);
+  EXPECT_EQ(ModeOf(ConfPath()), 0444u);
+  EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
+}
+
+// Root may write into any directory, so the unwritable directories here are ones that no one can
+// create a file in: one that does not exist, and one whose path runs through a regular file.
+TEST_F(ConfigStoreTest, UnwritableDirectoryGetsNothing) {
+  WriteBytes(m_dir.Path("plain"), "file");
+  for (const char* directory : {"plain/", "absent/"}) {
+    SetModuleDirectoryForTesting(m_dir.Path(directory));
+    Save({"a"});
+    EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"plain"}) << directory;
+    EXPECT_EQ(ReadBytes(m_dir.Path("plain")), "file");
+  }
+}
+
+TEST_F(ConfigStoreTest, DirectoryNamedConfDatIsLeftAlone) {
+  ASSERT_EQ(::mkdir(ConfPath().c_str(), 0755), 0);
+  Save({"a"});
+  EXPECT_TRUE(std::filesystem::is_directory(ConfPath()));
+  EXPECT_EQ(ListDirectory(ConfPath()), Names());
+  EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
+  EXPECT_EQ(LoadQuietly(), Urls());
+}
+
+TEST_F(ConfigStoreTest, SymbolicLinkStaysLink) {
+  WriteBytes(m_dir.Path("real.dat"), kTwoServersFile);
+  ASSERT_EQ(::symlink("real.dat", ConfPath().c_str()), 0);
+  Save({"a"});
+  EXPECT_TRUE(std::filesystem::is_symlink(ConfPath()));
+  EXPECT_EQ(ReadBytes(m_dir.Path("real.dat")), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "real.dat"}));
+}
+
+// The write stops part-way: a file size limit in a child process makes it fail after a few bytes.
+TEST_F(ConfigStoreTest, FailedWriteLeavesOldFileWhole) {
+  WriteBytes(ConfPath(), kTwoServersFile);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{12, 12};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    Save({"http://10.0.0.1/tarvolo", "http://10.0.0.2/tarvolo"});
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(ConfPath()), kTwoServersFile);
+  EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
+}
+
+TEST_F(ConfigStoreTest, EmptyModuleDirectoryMeansCurrentDirectory) {
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(m_dir.Path());
+  SetModuleDirectoryForTesting("");
+  Save({"a"});
+  const Urls loaded = LoadQuietly();
+  std::filesystem::current_path(previous);
+  EXPECT_EQ(ReadBytes(ConfPath()), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(loaded, Urls{"a"});
+}
+
+TEST(GetModuleDirectory, IsTheExecutablesDirectoryWithSlash) {
+  ResetModuleDirectoryForTesting();
+  const std::string directory = GetModuleDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_EQ(directory.back(), '/');
+  EXPECT_EQ(std::filesystem::path(directory),
+            std::filesystem::read_symlink("/proc/self/exe").parent_path() / "");
+}
+
+}  // namespace
