@@ -1,0 +1,40 @@
+#include "TrevaskApp.h"
+
+#include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "ConfigStore.h"
+#include "MessageBox.h"
+#include "TrevaskDlg.h"
+
+bool CTREVASKApp::InitInstance() {
+  if (!CanCreateUdpSocket()) {
+    ShowMessageBox(kSocketLayerFailed);
+    return false;
+  }
+  // Sockets need no global start-up here; the rest of libcurl's is done on demand. A failure
+  // would show up as failed probes.
+  curl_global_init(CURL_GLOBAL_WIN32);
+  CreateConfigStore();
+  {
+    CTREVASKDlg dialog;
+    RunDialog(dialog);
+    // Before anything the search threads use is released.
+    dialog.ShutdownSearch();
+    curl_global_cleanup();
+    DestroyConfigStore();
+  }
+  return false;
+}
+
+bool CTREVASKApp::CanCreateUdpSocket() {
+  const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (probe < 0) return false;
+  close(probe);
+  return true;
+}
+
+void CTREVASKApp::RunDialog(CTREVASKDlg& dialog) {
+  dialog.exec();
+}

@@ -1,0 +1,3 @@
+#include "HelpPage.h"
+
+const char* const HelpPageUrl = TREVASK_HELP_PAGE_URL;

@@ -1,0 +1,65 @@
+#include "ServerListCtrl.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+
+CServerListCtrl::CServerListCtrl(QWidget* parent) : QTableWidget(parent) {
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSortingEnabled(false);
+  setShowGrid(true);
+  setWordWrap(false);
+  setCornerButtonEnabled(false);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CServerListCtrl::SetUpReportView(const QString& addressHeader, int addressWidth,
+                                      const QString& actionHeader, int actionWidth) {
+  setColumnCount(2);
+  setHorizontalHeaderLabels({addressHeader, actionHeader});
+  setColumnWidth(0, addressWidth);
+  setColumnWidth(1, actionWidth);
+}
+
+int CServerListCtrl::InsertRowOnTop(const std::string& text) {
+  insertRow(0);
+  auto* item = new QTableWidgetItem(QString::fromStdString(text));
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  setItem(0, 0, item);
+  return 0;
+}
+
+void CServerListCtrl::SetColumnText(int row, int column, const std::string& text) {
+  auto* cell = new QTableWidgetItem(QString::fromStdString(text));
+  cell->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+  setItem(row, column, cell);
+}
+
+std::string CServerListCtrl::RowText(int row) const {
+  const QTableWidgetItem* cell = item(row, 0);
+  return cell != nullptr ? cell->text().toStdString() : std::string();
+}
+
+void CServerListCtrl::DeleteAllRows() {
+  setRowCount(0);
+}
+
+int CServerListCtrl::FirstSelectedRow() const {
+  int first = -1;
+  for (const QModelIndex& index : selectionModel()->selectedRows()) {
+    first = first < 0 ? index.row() : std::min(first, index.row());
+  }
+  return first;
+}
+
+void CServerListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableWidget::mouseDoubleClickEvent(event);
+  emit DoubleClicked();
+}

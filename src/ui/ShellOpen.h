@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+// Hands text (a URL, or whatever a list row holds) to the desktop's opener, `xdg-open`, as its
+// one argument: no shell, nothing interpolated. Neither waited for nor checked; the opener's
+// process is reaped when it ends, so none is left behind as a zombie.
+void ShellOpen(const std::string& text);

@@ -1,0 +1,214 @@
+#include "TrevaskDlg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QSpinBox>
+#include <QtGlobal>
+
+#include "ConfigStore.h"
+#include "DialogTemplate.h"
+#include "DialogTexts.h"
+#include "DialogUnits.h"
+#include "HelpPage.h"
+#include "IpAddressCtrl.h"
+#include "LocalNetworks.h"
+#include "MessageBox.h"
+#include "RememberedServers.h"
+#include "ServerListCtrl.h"
+#include "ShellOpen.h"
+
+// At global scope, as the resource system requires: the images live in a static library, so
+// nothing would pull them in otherwise.
+static void InitIconResource() {
+  Q_INIT_RESOURCE(trevask);
+}
+
+namespace {
+
+constexpr std::uint32_t kDefaultStartAddress = 0xC0A80001;  // 192.168.0.1
+constexpr std::uint32_t kDefaultEndAddress = 0xC0A800FF;    // 192.168.0.255
+constexpr int kMinWaitMilliseconds = 20;
+constexpr int kMaxWaitMilliseconds = 10000;
+constexpr int kAddressColumnWidth = 200;
+constexpr int kActionColumnWidth = 100;
+
+QIcon LoadAppIcon() {
+  InitIconResource();
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128}) {
+    icon.addFile(QStringLiteral(":/trevask/icon-%1.png").arg(size), QSize(size, size));
+  }
+  return icon;
+}
+
+}  // namespace
+
+CTREVASKDlg::CTREVASKDlg(QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromUtf8(kDialogCaption));
+  // A fixed frame: caption, system menu, minimise and close, but no maximise and no resizing.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFont(DialogFont());
+  CreateControls();
+  ConnectControls();
+  m_hIcon = LoadAppIcon();
+  CreateSocket();
+}
+
+CTREVASKDlg::~CTREVASKDlg() {
+  ShutdownSearch();
+  delete m_receiveNotifier;  // before m_udp closes the descriptor it watches
+  m_receiveNotifier = nullptr;
+}
+
+void CTREVASKDlg::CreateControls() {
+  const CDialogUnits units = CDialogUnits::ForFont(font());
+  for (const SControlTemplate& control : kMainDialogTemplate) {
+    CreateTemplateControl(control, this, units);
+  }
+  setFixedSize(units.ToPixelsX(kDialogWidthUnits), units.ToPixelsY(kDialogHeightUnits));
+
+  m_spinTimeout = qobject_cast<QSpinBox*>(GetDlgItem(kIdTimeoutSpin));
+  m_editTimeout = qobject_cast<QLineEdit*>(GetDlgItem(kIdTimeoutEdit));
+  m_lstLog = qobject_cast<QListWidget*>(GetDlgItem(kIdLog));
+  m_ipEnd = qobject_cast<CIpAddressCtrl*>(GetDlgItem(kIdIpEnd));
+  m_lstServers = qobject_cast<CServerListCtrl*>(GetDlgItem(kIdServerList));
+  m_ipStart = qobject_cast<CIpAddressCtrl*>(GetDlgItem(kIdIpStart));
+}
+
+void CTREVASKDlg::ConnectControls() {
+  auto button = [this](int id) { return qobject_cast<QPushButton*>(GetDlgItem(id)); };
+  connect(button(kIdStartSearch), &QPushButton::clicked, this, &CTREVASKDlg::OnStartSearch);
+  connect(button(kIdStopSearch), &QPushButton::clicked, this, &CTREVASKDlg::OnStopSearch);
+  connect(button(kIdHelp), &QPushButton::clicked, this, &CTREVASKDlg::OnHelpPage);
+  connect(m_ipStart, &CIpAddressCtrl::FieldChanged, this, &CTREVASKDlg::OnFieldChangedIpStart);
+  connect(m_lstServers, &CServerListCtrl::DoubleClicked, this, &CTREVASKDlg::OnDblclkServerList);
+  // The edit is the up-down control's buddy: it shows its position as a number.
+  connect(m_spinTimeout, &QSpinBox::valueChanged, m_editTimeout,
+          [this](int value) { m_editTimeout->setText(QString::number(value)); });
+}
+
+void CTREVASKDlg::CreateSocket() {
+  if (!m_udp.Create(kSearchLocalPort)) {
+    ShowMessageBox(kNetworkInitFailed);
+    return;  // the window opens all the same; its searches then find nothing
+  }
+  m_udp.SetReceiveHandler([this] { OnUdpReceive(); });
+  m_receiveNotifier = new QSocketNotifier(m_udp.Descriptor(), QSocketNotifier::Read, this);
+  connect(m_receiveNotifier, &QSocketNotifier::activated, this, [this] { m_udp.OnReceive(0); });
+}
+
+QWidget* CTREVASKDlg::GetDlgItem(int id) const {
+  return FindControlById(this, id);
+}
+
+void CTREVASKDlg::ShutdownSearch() {
+  m_search.Shutdown();
+}
+
+void CTREVASKDlg::setVisible(bool visible) {
+  if (visible && !m_bInitialised) {
+    m_bInitialised = true;
+    OnInitDialog();
+  }
+  QDialog::setVisible(visible);
+}
+
+void CTREVASKDlg::done(int result) {
+  QDialog::done(result);  // hidden at once; the threads are stopped behind it
+  ShutdownSearch();
+}
+
+bool CTREVASKDlg::OnInitDialog() {
+  setWindowIcon(m_hIcon);
+  m_ipStart->SetAddress(kDefaultStartAddress);
+  m_ipEnd->SetAddress(kDefaultEndAddress);
+  EnableControl(kIdStopSearch, false);
+  m_spinTimeout->setRange(kMinWaitMilliseconds, kMaxWaitMilliseconds);
+  m_spinTimeout->setValue(kMinWaitMilliseconds);
+  m_editTimeout->setText(QString::number(m_spinTimeout->value()));
+  SetUpServerList();
+  m_search.SetPrefixes(CollectLocalNetworks(GetLocalIpv4Addresses(), *this));
+  ListLiveRememberedServers();
+  GetDlgItem(kIdStartSearch)->setFocus();
+  return true;
+}
+
+void CTREVASKDlg::SetUpServerList() {
+  m_lstServers->SetUpReportView(QString::fromUtf8(kAddressColumn), kAddressColumnWidth,
+                                QString::fromUtf8(kActionColumn), kActionColumnWidth);
+}
+
+void CTREVASKDlg::ListLiveRememberedServers() {
+  const ConfigStore* store = GetConfigStore();
+  if (store == nullptr) return;
+  // Every row goes in on top: the last stored server that answers ends up first.
+  for (const std::string& url : FindLiveServers(store->m_serverUrls)) {
+    m_lstServers->InsertRowOnTop(url);
+  }
+}
+
+int CTREVASKDlg::OnServerFound(const std::string& url) {
+  for (int row = 0; row < m_lstServers->rowCount(); ++row) {
+    if (m_lstServers->RowText(row) == kSearchingRow) {
+      m_lstServers->DeleteAllRows();
+      break;
+    }
+  }
+  const int row = m_lstServers->InsertRowOnTop(url);
+  m_lstServers->SetColumnText(row, 1, kVisitAction);
+  return 1;
+}
+
+void CTREVASKDlg::OnStartSearch() {
+  m_search.OnStartSearch();
+}
+
+void CTREVASKDlg::OnStopSearch() {
+  m_search.OnStopSearch();
+}
+
+void CTREVASKDlg::OnUdpReceive() {
+  m_search.OnUdpReceive();
+}
+
+void CTREVASKDlg::OnDblclkServerList() {
+  // The topmost selected row counts, not the one under the pointer.
+  const int row = m_lstServers->FirstSelectedRow();
+  if (row < 0) {
+    ShowMessageBox(kSelectHostFirst, this);
+    return;
+  }
+  const std::string text = m_lstServers->RowText(row);
+  if (text == kSearchingRow) return;
+  ShellOpen(text);
+}
+
+void CTREVASKDlg::OnHelpPage() {
+  ShellOpen(HelpPageUrl);
+}
+
+void CTREVASKDlg::OnFieldChangedIpStart() {
+  m_ipEnd->SetAddress((m_ipStart->GetAddress() & 0xFFFFFF00u) | 0xFFu);
+}
+
+void CTREVASKDlg::EnableControl(int id, bool enable) {
+  if (QWidget* control = GetDlgItem(id)) control->setEnabled(enable);
+}
+
+void CTREVASKDlg::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool plain = event->modifiers() == Qt::NoModifier ||
+                     (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+  // A push button with the focus takes Enter itself; anywhere else Enter ends the window, as
+  // Escape does.
+  if (enter && plain) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

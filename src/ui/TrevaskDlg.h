@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <string>
+
+#include "Search.h"
+#include "SearchWindow.h"
+#include "UdpSocket.h"
+#include "UiThreadCall.h"
+
+class CIpAddressCtrl;
+class CServerListCtrl;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSocketNotifier;
+class QSpinBox;
+
+// The program's only window: lists the servers, runs the search and opens a chosen server.
+// OnInitDialog runs before the window is first shown. Search threads reach the controls only
+// through the ISearchWindow calls, each run on the UI thread while the calling thread waits.
+class CTREVASKDlg : public QDialog, public ISearchWindow {
+  Q_OBJECT
+
+ public:
+  explicit CTREVASKDlg(QWidget* parent = nullptr);
+  ~CTREVASKDlg() override;
+
+  // The control with that id (see DialogTemplate.h), or null.
+  QWidget* GetDlgItem(int id) const;
+  // Stops and joins every search thread; afterwards no thread touches the window. Idempotent.
+  void ShutdownSearch();
+
+  void setVisible(bool visible) override;
+  // Ends the window and stops the search with it.
+  void done(int result) override;
+
+  bool OnInitDialog();
+  // Lists a server that a probe found; always 1.
+  int OnServerFound(const std::string& url);
+  void OnStartSearch();
+  void OnStopSearch();
+  void OnDblclkServerList();
+  void OnHelpPage();
+  void OnFieldChangedIpStart();
+  void OnUdpReceive();
+
+  // ISearchWindow
+  void LogLine(const std::string& line) override;
+  void ClearLog() override;
+  void SetStartAddress(std::uint32_t address) override;
+  int GetWaitMilliseconds() override;
+  void SetSearchControlsIdle(bool idle) override;
+  int GetServerRowCount() override;
+  std::string GetServerRowText(int row) override;
+  void DeleteAllServerRows() override;
+  void InsertServerRow(const std::string& text) override;
+  void ReportServerFound(const std::string& url) override;
+  void OpenUrl(const std::string& url) override;
+  void ShowMessage(const std::string& text) override;
+  void CancelPendingCalls() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void CreateControls();
+  void ConnectControls();
+  void CreateSocket();
+  void SetUpServerList();
+  void ListLiveRememberedServers();
+  void EnableControl(int id, bool enable);
+
+  CUDP m_udp;
+  CUiThreadCall m_uiCalls{this};
+  CSearch m_search{*this, m_udp};
+  QSocketNotifier* m_receiveNotifier = nullptr;
+  QSpinBox* m_spinTimeout = nullptr;
+  QLineEdit* m_editTimeout = nullptr;
+  QListWidget* m_lstLog = nullptr;
+  CIpAddressCtrl* m_ipEnd = nullptr;
+  CServerListCtrl* m_lstServers = nullptr;
+  CIpAddressCtrl* m_ipStart = nullptr;
+  QIcon m_hIcon;
+  bool m_bInitialised = false;
+};

@@ -1,0 +1,78 @@
+// The window as the search sees it: every call runs on the UI thread through m_uiCalls.
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+
+#include "DialogTemplate.h"
+#include "IpAddressCtrl.h"
+#include "MessageBox.h"
+#include "ServerListCtrl.h"
+#include "ShellOpen.h"
+#include "TrevaskDlg.h"
+
+namespace {
+// In the order the search controls are switched, the stop button last.
+constexpr int kSearchControls[] = {kIdStartSearch, kIdTimeoutEdit, kIdTimeoutSpin, kIdIpStart,
+                                   kIdIpEnd};
+}  // namespace
+
+void CTREVASKDlg::LogLine(const std::string& line) {
+  m_uiCalls.Run([&] { m_lstLog->insertItem(0, QString::fromStdString(line)); });
+}
+
+void CTREVASKDlg::ClearLog() {
+  m_uiCalls.Run([&] { m_lstLog->clear(); });
+}
+
+void CTREVASKDlg::SetStartAddress(std::uint32_t address) {
+  m_uiCalls.Run([&] { m_ipStart->SetAddress(address); });
+}
+
+int CTREVASKDlg::GetWaitMilliseconds() {
+  int milliseconds = 0;
+  m_uiCalls.Run([&] { milliseconds = m_spinTimeout->value(); });
+  return milliseconds;
+}
+
+void CTREVASKDlg::SetSearchControlsIdle(bool idle) {
+  m_uiCalls.Run([&] {
+    for (int id : kSearchControls) EnableControl(id, idle);
+    EnableControl(kIdStopSearch, !idle);
+  });
+}
+
+int CTREVASKDlg::GetServerRowCount() {
+  int count = 0;
+  m_uiCalls.Run([&] { count = m_lstServers->rowCount(); });
+  return count;
+}
+
+std::string CTREVASKDlg::GetServerRowText(int row) {
+  std::string text;
+  m_uiCalls.Run([&] { text = m_lstServers->RowText(row); });
+  return text;
+}
+
+void CTREVASKDlg::DeleteAllServerRows() {
+  m_uiCalls.Run([&] { m_lstServers->DeleteAllRows(); });
+}
+
+void CTREVASKDlg::InsertServerRow(const std::string& text) {
+  m_uiCalls.Run([&] { m_lstServers->InsertRowOnTop(text); });
+}
+
+void CTREVASKDlg::ReportServerFound(const std::string& url) {
+  m_uiCalls.Run([&] { OnServerFound(url); });
+}
+
+void CTREVASKDlg::OpenUrl(const std::string& url) {
+  m_uiCalls.Run([&] { ShellOpen(url); });
+}
+
+void CTREVASKDlg::ShowMessage(const std::string& text) {
+  m_uiCalls.Run([&] { ShowMessageBox(text, this); });
+}
+
+void CTREVASKDlg::CancelPendingCalls() {
+  m_uiCalls.Cancel();
+}
