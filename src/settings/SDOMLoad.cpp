@@ -52,9 +52,12 @@ bool SDOMDoc::LoadFile(const char* path) {
   while (bOk && reader.Next(line)) bOk = ReadLine(line, current);
   if (reader.Failed()) bOk = false;
   ::close(fd);
-  return bOk ? true : FailParse();
+  if (!bOk) return FailParse();
+  return true;
 }
 
+// The tests for empty, comment, CR and header look at the whole line, NUL bytes included; names,
+// keys and values end at the first NUL.
 bool SDOMDoc::ReadLine(std::string& line, SDOMSection*& current) {
   if (line.empty()) return true;
   if (line[0] == '#' || line[0] == ';') return true;

@@ -177,7 +177,7 @@ TEST_F(SDOMDocFileTest, EveryLoadStartsEmpty) {
 }
 
 TEST_F(SDOMDocFileTest, LinesHaveNoLengthLimit) {
-  // Longer than any read buffer, with the CR LF of the next line split across reads likely.
+  // Lines longer than the reader's buffer, so that each one spans several reads.
   const std::string longValue(3 * 1024 * 1024 + 7, 'v');
   const std::string longName(200 * 1024, 'n');
   WriteBytes(m_dir.Path("long"), "[" + longName + "]\r\nk=" + longValue + "\r\nj=1\r\n");
