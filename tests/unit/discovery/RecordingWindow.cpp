@@ -1,0 +1,214 @@
+#include "RecordingWindow.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Search.h"
+
+namespace {
+// Outcome of one call made from another thread; guarded by the window's recording lock.
+struct CallState {
+  bool done = false;
+  bool ran = false;
+};
+}  // namespace
+
+bool CRecordingWindow::OnUi(const std::function<void()>& call) {
+  auto state = std::make_shared<CallState>();
+  // `call` lives on the caller's stack: it is only touched while the caller still waits, because
+  // cancelling takes m_runMutex and so never overlaps a running call.
+  auto runIfLive = [this, state, &call] {
+    std::lock_guard<std::mutex> run(m_runMutex);
+    bool cancelled;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      cancelled = m_cancelled;
+    }
+    if (!cancelled) call();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    state->ran = !cancelled;
+    state->done = true;
+    m_changed.notify_all();
+  };
+  if (m_ui.IsCurrent()) {
+    runIfLive();
+    return state->ran;
+  }
+  m_ui.Post(runIfLive);
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [&] { return state->done || m_cancelled; });
+  return state->done && state->ran;
+}
+
+void CRecordingWindow::Changed() {
+  m_changed.notify_all();
+}
+
+void CRecordingWindow::SetWaits(int defaultWait, std::map<std::string, int> waits) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_defaultWait = defaultWait;
+  m_waits = std::move(waits);
+}
+
+void CRecordingWindow::SetOnLogLine(std::function<void(const std::string&)> onLogLine) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_onLogLine = std::move(onLogLine);
+}
+
+void CRecordingWindow::LogLine(const std::string& line) {
+  OnUi([&] {
+    std::function<void(const std::string&)> hook;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_log.insert(m_log.begin(), line);
+      hook = m_onLogLine;
+      Changed();
+    }
+    if (hook) hook(line);
+  });
+}
+
+void CRecordingWindow::ClearLog() {
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.clear();
+    Changed();
+  });
+}
+
+void CRecordingWindow::SetStartAddress(std::uint32_t) {}
+
+int CRecordingWindow::GetWaitMilliseconds() {
+  int wait = 0;
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_log.empty() ? m_waits.end() : m_waits.find(m_log.front());
+    wait = it == m_waits.end() ? m_defaultWait : it->second;
+  });
+  return wait;
+}
+
+void CRecordingWindow::SetSearchControlsIdle(bool idle) {
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_controlStates.push_back(idle);
+    Changed();
+  });
+}
+
+int CRecordingWindow::GetServerRowCount() {
+  int count = 0;
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    count = static_cast<int>(m_rows.size());
+  });
+  return count;
+}
+
+std::string CRecordingWindow::GetServerRowText(int row) {
+  std::string text;
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (row >= 0 && row < static_cast<int>(m_rows.size())) text = m_rows[row];
+  });
+  return text;
+}
+
+void CRecordingWindow::DeleteAllServerRows() {
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rows.clear();
+    Changed();
+  });
+}
+
+void CRecordingWindow::InsertServerRow(const std::string& text) {
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rows.insert(m_rows.begin(), text);
+    Changed();
+  });
+}
+
+void CRecordingWindow::ReportServerFound(const std::string& url) {
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // As the window does: the placeholder goes as soon as a server is listed.
+    if (std::find(m_rows.begin(), m_rows.end(), kSearchingRow) != m_rows.end()) m_rows.clear();
+    m_rows.insert(m_rows.begin(), url);
+    m_found.push_back(url);
+    Changed();
+  });
+}
+
+void CRecordingWindow::OpenUrl(const std::string& url) {
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_opened.push_back(url);
+    Changed();
+  });
+}
+
+void CRecordingWindow::ShowMessage(const std::string& text) {
+  OnUi([&] {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.push_back(text);
+    Changed();
+  });
+}
+
+void CRecordingWindow::CancelPendingCalls() {
+  std::lock_guard<std::mutex> run(m_runMutex);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_cancelled = true;
+  Changed();
+}
+
+bool CRecordingWindow::WaitForIdle(int count) {
+  return WaitUntil(
+      [&] { return std::count(m_controlStates.begin(), m_controlStates.end(), true) >= count; });
+}
+
+bool CRecordingWindow::WaitForLogLine(const std::string& line) {
+  return WaitUntil([&] { return std::find(m_log.begin(), m_log.end(), line) != m_log.end(); });
+}
+
+bool CRecordingWindow::WaitUntil(const std::function<bool()>& condition) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_changed.wait_for(lock, kSearchTestBound, condition);
+}
+
+std::vector<std::string> CRecordingWindow::Log() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_log;
+}
+
+std::vector<std::string> CRecordingWindow::Rows() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_rows;
+}
+
+std::vector<std::string> CRecordingWindow::Opened() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_opened;
+}
+
+std::vector<std::string> CRecordingWindow::Messages() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_messages;
+}
+
+std::vector<std::string> CRecordingWindow::Found() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_found;
+}
+
+std::vector<bool> CRecordingWindow::ControlStates() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_controlStates;
+}
+
+int CRecordingWindow::IdleCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(std::count(m_controlStates.begin(), m_controlStates.end(), true));
+}

@@ -1,0 +1,365 @@
+// Whole searches on loopback: node-status stand-ins on 127.0.0.x:137, HTTP servers on
+// 127.0.0.x:80/81, the search socket on 4321, and a recording window on a fake UI thread.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConfigStore.h"
+#include "FakeUiThread.h"
+#include "HttpTestServer.h"
+#include "ModuleDirectoryForTesting.h"
+#include "NodeStatusResponders.h"
+#include "PrivateNetwork.h"
+#include "ProbeServer.h"
+#include "RecordingWindow.h"
+#include "Search.h"
+#include "TestEnvironment.h"
+#include "UdpSocket.h"
+
+namespace {
+
+using EAnswer = CNodeStatusResponders::EAnswer;
+using Strings = std::vector<std::string>;
+
+constexpr const char* kVersionPath = "/tarvolo/version.txt";
+// A host that answers ends its wait at once; this only bounds a wait that goes wrong.
+constexpr int kAnsweringHostWait = 10000;
+constexpr int kSilentHostWait = 1;
+// What conf.dat holds before each search: a search that finds nothing must leave it alone.
+const Strings kEarlierServers = {"http://127.0.0.99/tarvolo"};
+
+// One swept host: how it answers the node-status request and where it serves the version file.
+struct Host {
+  std::string address;
+  EAnswer answer;
+  bool servesOn80 = false;
+  bool servesOn81 = false;
+};
+
+class SearchTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
+    SetAbortProbes(false);
+    char pattern[] = "/tmp/trevask-search-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_directory = pattern;
+    SetModuleDirectoryForTesting(m_directory + "/");
+    CreateConfigStore();
+    GetConfigStore()->m_serverUrls = kEarlierServers;
+    GetConfigStore()->Save();
+
+    ASSERT_TRUE(m_udp.Create(kSearchLocalPort));
+    m_udp.SetReceiveHandler([this] { m_search.OnUdpReceive(); });
+    m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(0); });
+    m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
+    m_set = true;
+  }
+
+  void TearDown() override {
+    if (!m_set) return;
+    m_ui.Run([this] { m_search.Shutdown(); });
+    m_ui.Watch(-1, nullptr);
+    DestroyConfigStore();
+    ResetModuleDirectoryForTesting();
+    std::filesystem::remove_all(m_directory);
+  }
+
+  // Stand-ins for the hosts, then the waits: long for a host that answers, short otherwise.
+  void AddHosts(const std::vector<Host>& hosts) {
+    std::map<std::string, int> waits;
+    for (const Host& host : hosts) {
+      ASSERT_TRUE(m_nbns.Add(host.address, host.answer)) << host.address;
+      const bool answers = host.answer != EAnswer::kSilent && host.answer != EAnswer::kOversized;
+      if (answers) waits[host.address] = kAnsweringHostWait;
+      if (host.servesOn80) ServeVersion(host.address, 80);
+      if (host.servesOn81) ServeVersion(host.address, 81);
+    }
+    ASSERT_TRUE(m_nbns.Start());
+    m_window.SetWaits(kSilentHostWait, waits);
+  }
+
+  CHttpTestServer& ServeVersion(const std::string& address, unsigned short port) {
+    auto server = std::make_unique<CHttpTestServer>();
+    server->ServeStatus(kVersionPath, 200, "1.0.0.1");
+    EXPECT_TRUE(server->Start(address, port)) << address << ":" << port;
+    m_http.push_back(std::move(server));
+    return *m_http.back();
+  }
+
+  // Starts a search on the UI thread and waits until it has given the controls back.
+  void SearchOnce() {
+    const int idleBefore = m_window.IdleCount();
+    m_ui.Run([this] { m_search.OnStartSearch(); });
+    ASSERT_TRUE(m_window.WaitForIdle(idleBefore + 1)) << "the search did not end";
+  }
+
+  static Strings SavedServers() {
+    ConfigStore fresh;
+    fresh.Load();
+    return fresh.m_serverUrls;
+  }
+
+  static Strings Sweep(int times) {
+    Strings addresses;
+    for (int pass = 0; pass < times; ++pass) {
+      for (int host = 1; host <= 254; ++host)
+        addresses.push_back("127.0.0." + std::to_string(host));
+    }
+    return addresses;
+  }
+
+  // The log below its top line, oldest first: the addresses in the order they were swept.
+  Strings SweptAddresses() const {
+    Strings log = m_window.Log();
+    if (!log.empty()) log.erase(log.begin());
+    std::reverse(log.begin(), log.end());
+    return log;
+  }
+
+  std::string m_directory;
+  bool m_set = false;
+  CFakeUiThread m_ui;
+  CRecordingWindow m_window{m_ui};
+  CUDP m_udp;
+  CSearch m_search{m_window, m_udp};
+  CNodeStatusResponders m_nbns;
+  std::vector<std::unique_ptr<CHttpTestServer>> m_http;
+};
+
+struct OutcomeCase {
+  const char* name;
+  std::vector<Host> hosts;
+  Strings rows;    // the server list at the end, top first
+  Strings opened;  // what was handed to the opener
+  Strings saved;   // conf.dat afterwards
+};
+
+const OutcomeCase kOutcomeCases[] = {
+    {"NoAnswer", {}, {kNoServerRow}, {}, kEarlierServers},
+    {"HostsButNoServer",
+     {{"127.0.0.5", EAnswer::kNodeStatus}, {"127.0.0.6", EAnswer::kNodeStatus}},
+     {kNoServerRow},
+     {},
+     kEarlierServers},
+    {"OneServer",
+     {{"127.0.0.5", EAnswer::kNodeStatus}, {"127.0.0.9", EAnswer::kNodeStatus, true}},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"}},
+    {"OnlyOnPort81",
+     {{"127.0.0.9", EAnswer::kNodeStatus, false, true}},
+     {"http://127.0.0.9:81/tarvolo"},
+     {"http://127.0.0.9:81/tarvolo"},
+     {"http://127.0.0.9:81/tarvolo"}},
+    {"OnBothPortsListedOnceWithoutPort",
+     {{"127.0.0.9", EAnswer::kNodeStatus, true, true}},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"}},
+    {"GarbageAnswerStillQueuesItsSender",
+     {{"127.0.0.9", EAnswer::kGarbage, true}},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"}},
+    // The oversized answer is served before the one of .200, so it has been received by then.
+    {"OversizedAnswerQueuesNothing",
+     {{"127.0.0.9", EAnswer::kOversized, true}, {"127.0.0.200", EAnswer::kNodeStatus}},
+     {kNoServerRow},
+     {},
+     kEarlierServers},
+    {"AnswerSentTwiceInARowIsProbedOnce",
+     {{"127.0.0.9", EAnswer::kTwice, true}},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"},
+     {"http://127.0.0.9/tarvolo"}},
+};
+
+class SearchOutcomeTest : public SearchTest, public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(SearchOutcomeTest, ListsSavesAndOpensWhatItFound) {
+  const OutcomeCase& c = GetParam();
+  AddHosts(c.hosts);
+  SearchOnce();
+
+  EXPECT_EQ(m_window.Rows(), c.rows);
+  EXPECT_EQ(m_window.Opened(), c.opened);
+  EXPECT_EQ(SavedServers(), c.saved);
+  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(SweptAddresses(), Sweep(1));
+  EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(m_window.Messages().empty());
+  // Every server was probed exactly once on the port it was listed with, and never beyond it.
+  for (const auto& server : m_http) {
+    const std::string url = server->Port() == 80 ? "http://" + server->Address() + "/tarvolo"
+                                                 : "http://" + server->Address() + ":81/tarvolo";
+    const auto listed = std::count(c.rows.begin(), c.rows.end(), url);
+    EXPECT_EQ(server->RequestCount(), static_cast<std::size_t>(listed)) << url;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, SearchOutcomeTest, testing::ValuesIn(kOutcomeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SearchTest, TwoServersAreListedAndSavedNewestFirstAndNoneIsOpened) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true},
+            {"127.0.0.10", EAnswer::kNodeStatus},
+            {"127.0.0.11", EAnswer::kNodeStatus, false, true}});
+  SearchOnce();
+
+  Strings newestFirst = m_window.Found();
+  std::reverse(newestFirst.begin(), newestFirst.end());
+  Strings expected = {"http://127.0.0.11:81/tarvolo", "http://127.0.0.9/tarvolo"};
+  Strings listed = m_window.Rows();
+  EXPECT_EQ(listed, newestFirst);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(SavedServers(), newestFirst);
+  EXPECT_TRUE(m_window.Opened().empty());
+}
+
+// Two addresses of the machine in one /24 make that network swept twice; every host answers
+// twice, not in a row. Each is still probed once, and the single server opened.
+TEST_F(SearchTest, HostAnsweringAgainLaterInTheSearchIsQueuedOnce) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.10", EAnswer::kNodeStatus}});
+  // A repeat sets no event, so a long wait would run out on the second pass: keep them short.
+  m_window.SetWaits(kSilentHostWait, {});
+  m_ui.Run([this] { m_search.SetPrefixes({"127.0.0", "127.0.0"}); });
+  SearchOnce();
+
+  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 2);
+  EXPECT_EQ(SweptAddresses(), Sweep(2));
+  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_window.Opened(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_http.front()->RequestCount(), 1u);
+}
+
+// The only server of the network is also the last host queued: the next search finds it again.
+TEST_F(SearchTest, SecondSearchFindsTheSameSingleServerAgain) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
+  SearchOnce();
+  SearchOnce();
+
+  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_window.Opened(), Strings(2, "http://127.0.0.9/tarvolo"));
+  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_http.front()->RequestCount(), 2u);
+}
+
+TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSweepsAll) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.200", EAnswer::kNodeStatus}});
+  m_window.SetOnLogLine([this](const std::string& line) {
+    if (line == "127.0.0.100") m_search.OnStopSearch();
+  });
+  SearchOnce();
+
+  const Strings log = m_window.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], kSearchInterrupted);
+  EXPECT_EQ(log[1], "127.0.0.100");
+  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.200"), 0);
+  EXPECT_EQ(m_window.Rows(), Strings{kSearchingRow});
+  EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
+  EXPECT_EQ(m_http.front()->RequestCount(), 0u) << "no worker may start after a stop";
+  EXPECT_EQ(SavedServers(), kEarlierServers);
+
+  m_window.SetOnLogLine(nullptr);
+  SearchOnce();
+  EXPECT_EQ(SweptAddresses(), Sweep(1));
+  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+}
+
+// Another program holds the port: nothing can be sent, so no address is waited for (each wait
+// would be 10 s) and the search ends with nothing found.
+TEST_F(SearchTest, WithoutItsSocketTheSearchCompletesWithoutSendingOrWaiting) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
+  m_window.SetWaits(kAnsweringHostWait, {});
+  CUDP unbound;
+  ASSERT_FALSE(unbound.Create(kSearchLocalPort));
+  CSearch search(m_window, unbound);
+  m_ui.Run([&] { search.SetPrefixes({"127.0.0"}); });
+  m_ui.Run([&] { search.OnStartSearch(); });
+  ASSERT_TRUE(m_window.WaitForIdle(1));
+
+  EXPECT_EQ(SweptAddresses(), Sweep(1));
+  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 0);
+  EXPECT_EQ(m_window.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(SavedServers(), kEarlierServers);
+  m_ui.Run([&] { search.Shutdown(); });
+}
+
+TEST_F(SearchTest, WithoutPrefixesTheStartOnlyShowsTheMessage) {
+  m_ui.Run([this] {
+    m_search.SetPrefixes({});
+    m_search.OnStartSearch();
+  });
+  EXPECT_EQ(m_window.Messages(), Strings{kNoLocalAddress});
+  EXPECT_TRUE(m_window.ControlStates().empty());
+  EXPECT_TRUE(m_window.Rows().empty());
+  EXPECT_TRUE(m_window.Log().empty());
+}
+
+// Closing the window while every worker waits on a server that never answers: the stop command
+// does not end the probing, the shutdown does, at once, and nothing is saved or opened.
+TEST_F(SearchTest, ShutdownDuringProbingJoinsAndSavesNothing) {
+  std::vector<Host> hosts;
+  for (int host = 20; host < 20 + PROBE_WORKER_COUNT + 2; ++host) {
+    hosts.push_back({"127.0.0." + std::to_string(host), EAnswer::kNodeStatus});
+  }
+  AddHosts(hosts);
+  std::vector<CHttpTestServer*> silent;
+  for (const Host& host : hosts) {
+    auto server = std::make_unique<CHttpTestServer>();
+    server->ServeSilence(kVersionPath);
+    ASSERT_TRUE(server->Start(host.address, 80));
+    silent.push_back(server.get());
+    m_http.push_back(std::move(server));
+  }
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+  for (int worker = 0; worker < PROBE_WORKER_COUNT; ++worker) {
+    ASSERT_TRUE(silent[worker]->WaitForRequests(1)) << "worker " << worker << " never probed";
+  }
+
+  m_ui.Run([this] { m_search.OnStopSearch(); });
+  m_ui.Run([this] { m_search.Shutdown(); });
+
+  EXPECT_EQ(m_window.IdleCount(), 0);
+  EXPECT_NE(m_window.Log().front(), kSearchComplete);
+  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_EQ(SavedServers(), kEarlierServers);
+  EXPECT_EQ(GetConfigStore()->m_serverUrls, kEarlierServers);
+  std::size_t probes = 0;
+  for (const CHttpTestServer* server : silent) probes += server->RequestCount();
+  EXPECT_EQ(probes, static_cast<std::size_t>(PROBE_WORKER_COUNT)) << "no host after shutdown";
+}
+
+TEST_F(SearchTest, ShutdownDuringTheSweepEndsItsWaitAndLeavesEverythingAlone) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
+  // No answer from .3: the sweep sits in a wait of 10 s there when the window closes.
+  m_window.SetWaits(kAnsweringHostWait,
+                    {{"127.0.0.1", kSilentHostWait}, {"127.0.0.2", kSilentHostWait}});
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+  ASSERT_TRUE(m_window.WaitForLogLine("127.0.0.3"));
+  m_ui.Run([this] { m_search.Shutdown(); });
+
+  EXPECT_EQ(m_window.Log().front(), "127.0.0.3");
+  EXPECT_EQ(m_window.Rows(), Strings{kSearchingRow});
+  EXPECT_EQ(m_window.IdleCount(), 0);
+  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 0);
+  EXPECT_EQ(SavedServers(), kEarlierServers);
+  // A shut-down search starts no other.
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+  EXPECT_EQ(m_window.Log().front(), "127.0.0.3");
+}
+
+}  // namespace
