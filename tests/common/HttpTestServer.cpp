@@ -69,12 +69,17 @@ void SendEndlessBody(int fd, int stopFd, const CHttpTestServer::Behaviour& behav
 void Reply(int fd, int stopFd, const CHttpTestServer::Behaviour& behaviour) {
   using Kind = CHttpTestServer::Behaviour::Kind;
   switch (behaviour.kind) {
+    // After a complete reply the client closes first, so the TIME_WAIT is on its side, where
+    // the kernel sees it when picking the next port; a redirect loop makes thousands of
+    // connections a second.
     case Kind::kStatus:
-      SendAll(fd, stopFd, CompleteReply(behaviour.status, "", behaviour.body));
+      if (SendAll(fd, stopFd, CompleteReply(behaviour.status, "", behaviour.body)))
+        DrainUntilClosed(fd, stopFd);
       return;
     case Kind::kRedirect:
-      SendAll(fd, stopFd,
-              CompleteReply(behaviour.status, "Location: " + behaviour.location + "\r\n", ""));
+      if (SendAll(fd, stopFd,
+                  CompleteReply(behaviour.status, "Location: " + behaviour.location + "\r\n", "")))
+        DrainUntilClosed(fd, stopFd);
       return;
     case Kind::kStall:
       if (SendAll(fd, stopFd,

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HttpTestServer.h"
+#include "ProbeServer.h"
+
+namespace {
+
+constexpr const char* kUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.1; Trident/4.0; SLCC2; .NET CLR 2.0.50727; "
+    ".NET CLR 3.5.30729; .NET CLR 3.0.30729)";
+constexpr const char* kVersionPath = "/tarvolo/version.txt";
+// Long enough that a probe which ignored the abort switch would visibly return a partial body.
+constexpr long kLongTimeoutSeconds = 20;
+
+// The switch is process-wide: a failing test must not leave it thrown for the next one.
+struct CAbortSwitchReset {
+  ~CAbortSwitchReset() { SetAbortProbes(false); }
+};
+
+struct CProbeCase {
+  const char* name;
+  std::function<void(CHttpTestServer&)> serve;
+  std::string expected;
+  long timeoutSeconds;
+};
+
+// Names the case in failure messages instead of dumping its bytes.
+void PrintTo(const CProbeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ProbeServerAnswers : public testing::TestWithParam<CProbeCase> {};
+
+TEST_P(ProbeServerAnswers, ResultFollowsTheSuccessRule) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  GetParam().serve(server);
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", GetParam().timeoutSeconds),
+            GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Http, ProbeServerAnswers,
+    testing::Values(
+        CProbeCase{"Status200WithBody",
+                   [](CHttpTestServer& s) { s.ServeStatus(kVersionPath, 200, "1.0.3\r\n"); },
+                   "1.0.3\r\n", 2},
+        CProbeCase{"BinaryBodyKeptByteForByte",
+                   [](CHttpTestServer& s) {
+                     s.ServeStatus(kVersionPath, 200, std::string("a\0b\xff", 4));
+                   },
+                   std::string("a\0b\xff", 4), 2},
+        CProbeCase{"Status200Empty",
+                   [](CHttpTestServer& s) { s.ServeStatus(kVersionPath, 200, ""); }, "", 2},
+        CProbeCase{"Status404WithBody",
+                   [](CHttpTestServer& s) {
+                     s.ServeStatus(kVersionPath, 404, "<html>no such file</html>");
+                   },
+                   "", 2},
+        CProbeCase{"Status500WithBody",
+                   [](CHttpTestServer& s) { s.ServeStatus(kVersionPath, 500, "oops"); }, "", 2},
+        CProbeCase{"Redirect301To200",
+                   [](CHttpTestServer& s) {
+                     s.ServeRedirect(kVersionPath, 301, "/moved/version.txt");
+                     s.ServeStatus("/moved/version.txt", 200, "moved 301");
+                   },
+                   "moved 301", 2},
+        CProbeCase{"Redirect302To200",
+                   [](CHttpTestServer& s) {
+                     s.ServeRedirect(kVersionPath, 302, "/moved/version.txt");
+                     s.ServeStatus("/moved/version.txt", 200, "moved 302");
+                   },
+                   "moved 302", 2},
+        CProbeCase{"RedirectTo404",
+                   [](CHttpTestServer& s) { s.ServeRedirect(kVersionPath, 302, "/gone"); }, "", 2},
+        CProbeCase{"RedirectLoop", [](CHttpTestServer& s) { s.ServeRedirectLoop(kVersionPath); },
+                   "", 1},
+        CProbeCase{"StallAfter200KeepsPartialBody",
+                   [](CHttpTestServer& s) { s.ServeStall(kVersionPath, 200, "partial"); },
+                   "partial", 1},
+        CProbeCase{"StallAfter404",
+                   [](CHttpTestServer& s) { s.ServeStall(kVersionPath, 404, "partial"); }, "", 1},
+        CProbeCase{"NoAnswerAtAll", [](CHttpTestServer& s) { s.ServeSilence(kVersionPath); }, "",
+                   1},
+        CProbeCase{"GarbageInsteadOfHttp",
+                   [](CHttpTestServer& s) {
+                     s.ServeGarbage(kVersionPath,
+                                    std::string("\x16\x03\x01\x00\xa5garbage\0\r\n", 16));
+                   },
+                   "", 2}),
+    [](const testing::TestParamInfo<CProbeCase>& info) { return std::string(info.param.name); });
+
+TEST(ProbeServerTest, EndlessBodyAfter200EndsAtTheTimeoutWithWhatArrived) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeEndlessBody(kVersionPath, 1024, std::chrono::milliseconds(10));
+  const std::string body = ProbeServer(server.Url(kVersionPath), "", 1);
+  ASSERT_FALSE(body.empty());
+  EXPECT_EQ(body.find_first_not_of('x'), std::string::npos);
+}
+
+TEST(ProbeServerTest, GetCarriesTheUserAgentOverHttp11) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeStatus(kVersionPath, 200, "v");
+  ASSERT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), "v");
+  const auto requests = server.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].requestLine, "GET /tarvolo/version.txt HTTP/1.1");
+  EXPECT_NE(requests[0].raw.find(std::string("\r\nUser-Agent: ") + kUserAgent + "\r\n"),
+            std::string::npos)
+      << requests[0].raw;
+  EXPECT_EQ(requests[0].body, "");
+}
+
+TEST(ProbeServerTest, PostCarriesTheFieldsUpToTheFirstZeroByte) {
+  const struct {
+    std::string fields;
+    std::string body;
+  } cases[] = {
+      {"name=trevask&version=1", "name=trevask&version=1"},
+      {std::string("a=1\0b=2", 7), "a=1"},
+  };
+  for (const auto& c : cases) {
+    CHttpTestServer server;
+    ASSERT_TRUE(server.Start());
+    server.ServeStatus("/form", 200, "accepted");
+    EXPECT_EQ(ProbeServer(server.Url("/form"), c.fields, 2), "accepted");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestLine, "POST /form HTTP/1.1");
+    EXPECT_EQ(requests[0].body, c.body);
+    EXPECT_EQ(requests[0].Header("User-Agent"), kUserAgent);
+  }
+}
+
+TEST(ProbeServerTest, NothingListeningGivesEmpty) {
+  // Bound but not listening: the port is refused, and no other test can take it meanwhile.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof local;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(ntohs(local.sin_port)) + kVersionPath;
+  EXPECT_EQ(ProbeServer(url, "", 2), "");
+  close(fd);
+}
+
+TEST(ProbeServerTest, UnparsableUrlGivesEmpty) {
+  for (const char* url : {"", "not a url", "http://[::1", "http://127.0.0.1:99999/x",
+                          "http://127.0.0.1:8%/x", "ht tp://127.0.0.1/"}) {
+    EXPECT_EQ(ProbeServer(url, "", 2), "") << url;
+  }
+}
+
+TEST(ProbeServerTest, ProxyFromTheEnvironmentIsNotAsked) {
+  CHttpTestServer proxy;
+  ASSERT_TRUE(proxy.Start());
+  proxy.ServeStatus("*", 200, "proxy answer");
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeStatus(kVersionPath, 404, "");
+  const std::string proxyUrl = proxy.Url("");
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
+    setenv(name, proxyUrl.c_str(), 1);
+  const std::string result = ProbeServer(server.Url(kVersionPath), "", 2);
+  for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(name);
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(proxy.RequestCount(), 0u);
+  EXPECT_EQ(server.RequestCount(), 1u);
+}
+
+TEST(ProbeServerTest, AbortSwitchEndsARunningProbeEmpty) {
+  CAbortSwitchReset reset;
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeStall(kVersionPath, 200, "partial");
+  std::string result = "not returned";
+  std::thread probe(
+      [&] { result = ProbeServer(server.Url(kVersionPath), "", kLongTimeoutSeconds); });
+  const bool arrived = server.WaitForRequests(1);
+  SetAbortProbes(true);
+  probe.join();
+  ASSERT_TRUE(arrived);
+  EXPECT_EQ(result, "");
+}
+
+TEST(ProbeServerTest, AbortSwitchStopsLaterProbesUntilReset) {
+  CAbortSwitchReset reset;
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeStatus(kVersionPath, 200, "v");
+  SetAbortProbes(true);
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), "");
+  SetAbortProbes(false);
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), "v");
+}
+
+TEST(ProbeServerTest, ConcurrentProbesKeepTheirOwnBodies) {
+  constexpr int kProbes = 5;
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  for (int i = 0; i < kProbes; ++i)
+    server.ServeStatus("/" + std::to_string(i), 200, std::string(1000 + i, char('a' + i)));
+  std::vector<std::string> results(kProbes);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kProbes; ++i)
+    threads.emplace_back(
+        [&, i] { results[i] = ProbeServer(server.Url("/" + std::to_string(i)), "", 2); });
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < kProbes; ++i)
+    EXPECT_EQ(results[i], std::string(1000 + i, char('a' + i))) << i;
+}
+
+TEST(ProbeWriteCallbackTest, AppendsEverythingOrTakesNothingWithoutABuffer) {
+  char data[] = "abcdef";
+  std::string buffer = "0";
+  EXPECT_EQ(ProbeWriteCallback(data, 2, 3, &buffer), 6u);
+  EXPECT_EQ(buffer, "0abcdef");
+  EXPECT_EQ(ProbeWriteCallback(data, 1, 6, nullptr), 0u);
+}
+
+}  // namespace
