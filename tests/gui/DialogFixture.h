@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConfigStore.h"
+#include "DialogTemplate.h"
+#include "GuiTestSupport.h"
+#include "ModuleDirectoryForTesting.h"
+#include "ProbeServer.h"
+#include "ServerListCtrl.h"
+#include "TestEnvironment.h"
+#include "TrevaskDlg.h"
+
+// A window as the program opens it, with its settings in a directory of its own, message boxes
+// recorded and a stand-in opener on PATH.
+class DialogFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
+    ASSERT_FALSE(m_directory.Path().empty());
+    SetAbortProbes(false);  // an earlier window's shutdown threw the switch
+    SetModuleDirectoryForTesting(m_directory.Path() + "/");
+    CreateConfigStore();
+    m_set = true;
+  }
+
+  void TearDown() override {
+    if (!m_set) return;
+    m_dialog.reset();
+    DestroyConfigStore();
+    ResetModuleDirectoryForTesting();
+  }
+
+  // Stores urls as the remembered servers, the way a finished search does, and loads them back.
+  void RememberServers(const std::vector<std::string>& urls) {
+    GetConfigStore()->m_serverUrls = urls;
+    GetConfigStore()->Save();
+    DestroyConfigStore();
+    CreateConfigStore();
+  }
+
+  std::string SettingsFile() const { return m_directory.File("conf.dat"); }
+
+  CTREVASKDlg& Open() {
+    m_dialog.reset();  // one window at a time: each binds the search port
+    m_dialog = std::make_unique<CTREVASKDlg>();
+    m_dialog->show();
+    return *m_dialog;
+  }
+
+  CServerListCtrl& List() const {
+    return *qobject_cast<CServerListCtrl*>(m_dialog->GetDlgItem(kIdServerList));
+  }
+
+  // Column 0 of every row, top first.
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int row = 0; row < List().rowCount(); ++row) rows.push_back(List().RowText(row));
+    return rows;
+  }
+  std::string ActionText(int row) const {
+    const QTableWidgetItem* cell = List().item(row, 1);
+    return cell != nullptr ? cell->text().toStdString() : std::string();
+  }
+
+  CTempDirectory m_directory;
+  CMessageRecorder m_messages;
+  CStandInOpener m_opener;
+  std::unique_ptr<CTREVASKDlg> m_dialog;
+  bool m_set = false;
+};

@@ -1,0 +1,329 @@
+// The opened window: its controls, the remembered servers, the server list and its double-click,
+// the help page, the address and wait controls, and the keys that end it.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include "DialogFixture.h"
+#include "DialogTexts.h"
+#include "DialogUnits.h"
+#include "HelpPage.h"
+#include "HttpTestServer.h"
+#include "IpAddressCtrl.h"
+#include "MessageBox.h"
+#include "Search.h"
+#include "UdpSocket.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class WindowTest : public DialogFixture {};
+
+struct ControlState {
+  int id;
+  const char* className;
+  bool visible;
+  bool enabled;
+};
+
+TEST_F(WindowTest, OpensWithEveryControlInItsState) {
+  CTREVASKDlg& dialog = Open();
+  const ControlState expected[] = {
+      {kIdStartSearch, "QPushButton", true, true},    {kIdIpStart, "CIpAddressCtrl", false, true},
+      {kIdServerList, "CServerListCtrl", true, true}, {kIdIpEnd, "CIpAddressCtrl", false, true},
+      {kIdLog, "QListWidget", false, true},           {kIdStopSearch, "QPushButton", false, false},
+      {kIdHelp, "QPushButton", true, true},           {kIdTimeoutEdit, "QLineEdit", false, true},
+      {kIdTimeoutSpin, "QSpinBox", false, true},
+  };
+  for (const ControlState& control : expected) {
+    SCOPED_TRACE(control.id);
+    QWidget* widget = dialog.GetDlgItem(control.id);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_STREQ(widget->metaObject()->className(), control.className);
+    EXPECT_EQ(widget->isVisible(), control.visible);
+    EXPECT_EQ(widget->isEnabled(), control.enabled);
+  }
+  EXPECT_EQ(dialog.windowTitle().toStdString(), kDialogCaption);
+  EXPECT_EQ(qobject_cast<QPushButton*>(dialog.GetDlgItem(kIdStartSearch))->text().toStdString(),
+            kStartSearchButton);
+  EXPECT_EQ(qobject_cast<QPushButton*>(dialog.GetDlgItem(kIdHelp))->text().toStdString(),
+            kHelpButton);
+  EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(kIdStartSearch));
+  EXPECT_EQ(qobject_cast<CIpAddressCtrl*>(dialog.GetDlgItem(kIdIpEnd))->GetAddress(), 0xC0A800FFu);
+}
+
+TEST_F(WindowTest, HasAFixedSizeInDialogUnitsAndNoMaximise) {
+  CTREVASKDlg& dialog = Open();
+  const CDialogUnits units = CDialogUnits::ForFont(dialog.font());
+  const QSize size(units.ToPixelsX(410), units.ToPixelsY(238));
+  EXPECT_EQ(dialog.size(), size);
+  EXPECT_EQ(dialog.minimumSize(), size);
+  EXPECT_EQ(dialog.maximumSize(), size);
+  EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  EXPECT_EQ(dialog.GetDlgItem(kIdServerList)->geometry(), units.ToPixels(7, 25, 396, 175));
+  EXPECT_FALSE(dialog.windowIcon().isNull());
+}
+
+TEST_F(WindowTest, TabGoesThroughTheShownControlsInTemplateOrder) {
+  CTREVASKDlg& dialog = Open();
+  QWidget* start = dialog.GetDlgItem(kIdStartSearch);
+  EXPECT_EQ(start->nextInFocusChain(), dialog.GetDlgItem(kIdIpStart));
+  QWidget* next = start;
+  std::vector<int> order;
+  for (int step = 0; step < 3; ++step) {
+    do {
+      next = next->nextInFocusChain();
+    } while (!(next->isVisible() && next->isEnabled() && next->focusPolicy() & Qt::TabFocus &&
+               next->property("id").isValid()));
+    order.push_back(next->property("id").toInt());
+  }
+  EXPECT_EQ(order, (std::vector<int>{kIdServerList, kIdHelp, kIdStartSearch}));
+}
+
+TEST_F(WindowTest, ServerListIsAReportViewWithTwoLeftAlignedColumns) {
+  Open();
+  CServerListCtrl& list = List();
+  ASSERT_EQ(list.columnCount(), 2);
+  EXPECT_EQ(list.horizontalHeaderItem(0)->text().toStdString(), kAddressColumn);
+  EXPECT_EQ(list.horizontalHeaderItem(1)->text().toStdString(), kActionColumn);
+  EXPECT_EQ(list.columnWidth(0), 200);
+  EXPECT_EQ(list.columnWidth(1), 100);
+  EXPECT_TRUE(list.horizontalHeader()->defaultAlignment().testFlag(Qt::AlignLeft));
+  EXPECT_TRUE(list.showGrid());
+  EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);
+  EXPECT_EQ(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+  EXPECT_FALSE(list.isSortingEnabled());
+  EXPECT_EQ(list.editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(list.rowCount(), 0);  // nothing remembered
+}
+
+TEST_F(WindowTest, ListsTheRememberedServersThatAnswerLastStoredOnTop) {
+  CHttpTestServer first, third;
+  first.ServeStatus("/tarvolo", 200, "1.0.0.1");
+  third.ServeStatus("/tarvolo", 200, "1.0.0.1");
+  ASSERT_TRUE(first.Start("127.0.0.11", 80));
+  ASSERT_TRUE(third.Start("127.0.0.13", 80));
+  RememberServers(
+      {"http://127.0.0.11/tarvolo", "http://127.0.0.12/tarvolo", "http://127.0.0.13/tarvolo"});
+  const std::string stored = ReadFile(SettingsFile());
+
+  Open();
+  EXPECT_EQ(Rows(), (Strings{"http://127.0.0.13/tarvolo", "http://127.0.0.11/tarvolo"}));
+  EXPECT_EQ(ActionText(0), "");
+  EXPECT_EQ(ActionText(1), "");
+  EXPECT_EQ(GetConfigStore()->m_serverUrls.size(), 3u);
+  EXPECT_EQ(ReadFile(SettingsFile()), stored);
+}
+
+// Hundreds of entries: silent hosts, refusing ports, texts that are no URL and one live server.
+TEST_F(WindowTest, ManyDeadOrBrokenEntriesListOnlyTheLiveOneAndChangeNoFile) {
+  CHttpTestServer live, silent;
+  live.ServeStatus("/tarvolo", 200, "1.0.0.1");
+  silent.ServeSilence("*");
+  ASSERT_TRUE(live.Start("127.0.0.21", 80));
+  ASSERT_TRUE(silent.Start("127.0.0.22", 80));
+  Strings urls;
+  for (int i = 0; i < 100; ++i) urls.push_back("http://127.0.0.22/tarvolo?" + std::to_string(i));
+  for (int i = 0; i < 60; ++i) urls.push_back("http://127.0.0.23:" + std::to_string(1000 + i));
+  for (int i = 0; i < 60; ++i) urls.push_back("not a url " + std::to_string(i));
+  urls.insert(urls.begin() + 77, "http://127.0.0.21/tarvolo");
+  RememberServers(urls);
+  const std::string stored = ReadFile(SettingsFile());
+
+  Open();
+  EXPECT_EQ(Rows(), (Strings{"http://127.0.0.21/tarvolo"}));
+  EXPECT_EQ(ReadFile(SettingsFile()), stored);
+}
+
+TEST_F(WindowTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
+  CTREVASKDlg& dialog = Open();
+  dialog.InsertServerRow("http://127.0.0.5/tarvolo");
+  dialog.InsertServerRow(kSearchingRow);
+  EXPECT_EQ(dialog.OnServerFound("http://127.0.0.7/tarvolo"), 1);
+  EXPECT_EQ(Rows(), (Strings{"http://127.0.0.7/tarvolo"}));
+  EXPECT_EQ(ActionText(0), kVisitAction);
+
+  dialog.OnServerFound("http://127.0.0.8:81/tarvolo");
+  dialog.OnServerFound("http://127.0.0.8:81/tarvolo");
+  EXPECT_EQ(Rows(), (Strings{"http://127.0.0.8:81/tarvolo", "http://127.0.0.8:81/tarvolo",
+                             "http://127.0.0.7/tarvolo"}));
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(ActionText(row), kVisitAction);
+}
+
+struct DoubleClickCase {
+  const char* name;
+  Strings rowsTopFirst;
+  std::vector<int> selected;  // before the double-click
+  int clickedRow;             // -1: the empty area below the rows
+  Qt::KeyboardModifiers modifiers;
+  const char* opened;  // null: nothing handed to the opener
+  bool asksToSelect;
+};
+
+class DoubleClickTest : public DialogFixture,
+                        public testing::WithParamInterface<DoubleClickCase> {};
+
+TEST_P(DoubleClickTest, OpensTheTopmostSelectedRow) {
+  const DoubleClickCase& test = GetParam();
+  CTREVASKDlg& dialog = Open();
+  for (auto row = test.rowsTopFirst.rbegin(); row != test.rowsTopFirst.rend(); ++row) {
+    dialog.InsertServerRow(*row);
+  }
+  CServerListCtrl& list = List();
+  for (int row : test.selected) {
+    list.selectionModel()->select(list.model()->index(row, 0),
+                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  QWidget* viewport = list.viewport();
+  const QPoint where = test.clickedRow >= 0
+                           ? list.visualRect(list.model()->index(test.clickedRow, 0)).center()
+                           : QPoint(20, viewport->height() - 5);
+  QTest::mouseDClick(viewport, Qt::LeftButton, test.modifiers, where);
+
+  // Then the help page, so that the opener's record is complete once it shows.
+  QTest::mouseClick(dialog.GetDlgItem(kIdHelp), Qt::LeftButton);
+  Strings expected;
+  if (test.opened != nullptr) expected.push_back(test.opened);
+  expected.push_back(HelpPageUrl);
+  ASSERT_TRUE(m_opener.WaitForCalls(expected.size()));
+  EXPECT_EQ(m_opener.Calls(), expected);
+  EXPECT_EQ(m_messages.Texts(), test.asksToSelect ? Strings{kSelectHostFirst} : Strings{});
+  // Every opener has been reaped.
+  EXPECT_TRUE(WaitUntil([] { return CountZombieChildren() == 0; }));
+}
+
+const std::string kServerA = "http://127.0.0.31/tarvolo";
+const std::string kServerB = "http://127.0.0.32:81/tarvolo";
+const std::string kServerC = "http://127.0.0.33/tarvolo";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DoubleClickTest,
+    testing::Values(
+        DoubleClickCase{"ServerRow", {kServerA, kServerB}, {}, 1, {}, kServerB.c_str(), false},
+        DoubleClickCase{
+            "EmptyAreaWithNothingSelected", {kServerA, kServerB}, {}, -1, {}, nullptr, true},
+        DoubleClickCase{"SearchingRow", {kSearchingRow}, {}, 0, {}, nullptr, false},
+        DoubleClickCase{"NoServerRowGoesToTheOpenerAndItsFailureShowsNothing",
+                        {kNoServerRow},
+                        {},
+                        0,
+                        {},
+                        kNoServerRow,
+                        false},
+        DoubleClickCase{"SeveralSelectedOpensTheTopmostNotTheClicked",
+                        {"x", kServerA, kServerB, kServerC},
+                        {1, 2},
+                        3,
+                        Qt::ControlModifier,
+                        kServerA.c_str(),
+                        false},
+        DoubleClickCase{"ShellCharactersReachTheOpenerAsText",
+                        {"http://127.0.0.34/$(touch x);`id` | cat"},
+                        {},
+                        0,
+                        {},
+                        "http://127.0.0.34/$(touch x);`id` | cat",
+                        false}),
+    [](const testing::TestParamInfo<DoubleClickCase>& info) { return info.param.name; });
+
+TEST_F(WindowTest, HelpButtonOpensTheHelpPage) {
+  CTREVASKDlg& dialog = Open();
+  QTest::mouseClick(dialog.GetDlgItem(kIdHelp), Qt::LeftButton);
+  ASSERT_TRUE(m_opener.WaitForCalls(1));
+  EXPECT_EQ(m_opener.Calls(), Strings{TREVASK_HELP_PAGE_URL});
+  const std::string url = HelpPageUrl;
+  EXPECT_EQ(url.rfind("http://", 0), 0u);
+  EXPECT_TRUE(url.ends_with("/help/fireware.html"));
+}
+
+struct FieldChangeCase {
+  int field;
+  const char* typed;
+  std::uint32_t end;
+};
+
+TEST_F(WindowTest, TypingInTheStartAddressSetsTheEndToTheBroadcastOfItsNetwork) {
+  CTREVASKDlg& dialog = Open();
+  auto* start = qobject_cast<CIpAddressCtrl*>(dialog.GetDlgItem(kIdIpStart));
+  auto* end = qobject_cast<CIpAddressCtrl*>(dialog.GetDlgItem(kIdIpEnd));
+  const FieldChangeCase cases[] = {
+      {3, "4", 0x0A0102FF},    // 10.1.2.34 -> 10.1.2.255
+      {0, "172", 0xAC0102FF},  // 172.1.2.3 -> 172.1.2.255
+      {2, "9", 0x0A011DFF},    // 10.1.29.3 -> 10.1.29.255
+  };
+  for (const FieldChangeCase& test : cases) {
+    SCOPED_TRACE(test.typed);
+    start->SetAddress(0x0A010203);  // 10.1.2.3; setting it from code changes nothing
+    end->SetAddress(0);
+    QLineEdit* field = start->Field(test.field);
+    if (test.field == 0)
+      field->selectAll();
+    else
+      field->end(false);
+    QTest::keyClicks(field, test.typed);
+    EXPECT_EQ(end->GetAddress(), test.end);
+  }
+}
+
+TEST_F(WindowTest, WaitStartsAt20AndStaysWithin20And10000) {
+  CTREVASKDlg& dialog = Open();
+  auto* spin = qobject_cast<QSpinBox*>(dialog.GetDlgItem(kIdTimeoutSpin));
+  auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kIdTimeoutEdit));
+  EXPECT_EQ(spin->value(), 20);
+  EXPECT_EQ(edit->text(), "20");
+  EXPECT_EQ(dialog.GetWaitMilliseconds(), 20);
+  QTest::keyClick(spin, Qt::Key_Down);
+  EXPECT_EQ(spin->value(), 20);
+  QTest::keyClick(spin, Qt::Key_Up);
+  EXPECT_EQ(edit->text(), "21");
+  spin->setValue(5);
+  EXPECT_EQ(spin->value(), 20);
+  spin->setValue(20000);
+  EXPECT_EQ(spin->value(), 10000);
+  EXPECT_EQ(edit->text(), "10000");
+  EXPECT_EQ(dialog.GetWaitMilliseconds(), 10000);
+}
+
+TEST_F(WindowTest, EnterOnAButtonPressesItAndElsewhereEndsTheWindow) {
+  CTREVASKDlg& dialog = Open();
+  QTest::keyClick(dialog.GetDlgItem(kIdHelp), Qt::Key_Return);
+  ASSERT_TRUE(m_opener.WaitForCalls(1));
+  EXPECT_TRUE(dialog.isVisible());
+  QTest::keyClick(dialog.GetDlgItem(kIdServerList), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(WindowTest, EscapeAndTheCloseBoxEndTheWindow) {
+  {
+    CTREVASKDlg& dialog = Open();
+    QTest::keyClick(dialog.GetDlgItem(kIdStartSearch), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  }
+  CTREVASKDlg& dialog = Open();
+  dialog.close();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.result(), QDialog::Rejected);
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(WindowTest, PortTakenShowsTheNetworkMessageAndTheWindowOpensAllTheSame) {
+  CUDP other;
+  ASSERT_TRUE(other.Create(kSearchLocalPort));
+  CTREVASKDlg& dialog = Open();
+  EXPECT_EQ(m_messages.Texts(), Strings{kNetworkInitFailed});
+  EXPECT_EQ(m_messages.Captions(), Strings{MessageBoxCaption()});
+  EXPECT_EQ(MessageBoxCaption(), "trevask_gui_window_test");
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+// True when main moved this process into a network namespace of its own.
+bool InOwnNetworkNamespace();
+
+// Runs the UI thread's events until condition holds; false when limit passes first. Waits for
+// events, never sleeps a fixed time.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// A fresh directory under /tmp, removed with everything in it.
+class CTempDirectory {
+ public:
+  CTempDirectory();
+  ~CTempDirectory();
+  CTempDirectory(const CTempDirectory&) = delete;
+  CTempDirectory& operator=(const CTempDirectory&) = delete;
+  const std::string& Path() const { return m_path; }
+  // Path + "/" + name.
+  std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+// The whole file, or empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& content);
+
+// A stand-in `xdg-open` first on PATH that appends its argument, one line per call, to a record
+// file instead of opening anything. PATH is restored at destruction.
+class CStandInOpener {
+ public:
+  CStandInOpener();
+  ~CStandInOpener();
+  CStandInOpener(const CStandInOpener&) = delete;
+  CStandInOpener& operator=(const CStandInOpener&) = delete;
+
+  std::vector<std::string> Calls() const;
+  // Waits until count calls are recorded.
+  bool WaitForCalls(std::size_t count) const;
+
+ private:
+  CTempDirectory m_directory;
+  std::string m_oldPath;
+};
+
+// Messages shown through the message box function while it lives, instead of boxes.
+class CMessageRecorder {
+ public:
+  CMessageRecorder();
+  ~CMessageRecorder();
+  CMessageRecorder(const CMessageRecorder&) = delete;
+  CMessageRecorder& operator=(const CMessageRecorder&) = delete;
+
+  std::vector<std::string> Texts() const { return m_texts; }
+  std::vector<std::string> Captions() const { return m_captions; }
+
+ private:
+  std::vector<std::string> m_texts;
+  std::vector<std::string> m_captions;
+};
+
+// Waits until the thread tid of this process sleeps (blocked in a wait).
+bool WaitUntilThreadSleeps(int tid);
+
+// Child processes of this process that have ended and not been reaped.
+int CountZombieChildren();

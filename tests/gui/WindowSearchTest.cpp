@@ -1,0 +1,104 @@
+// Whole searches through the window on loopback stand-ins (node-status responders on
+// 127.0.0.x:137, web servers on 127.0.0.x:80), and closing the window while one runs.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QTest>
+
+#include "DialogFixture.h"
+#include "DialogTexts.h"
+#include "HttpTestServer.h"
+#include "NodeStatusResponders.h"
+#include "Search.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using EAnswer = CNodeStatusResponders::EAnswer;
+
+constexpr const char* kVersionPath = "/tarvolo/version.txt";
+// Remembered before each search; a search that is cut short must leave it as it is.
+const Strings kEarlierServers = {"http://127.0.0.99/tarvolo"};
+
+class WindowSearchTest : public DialogFixture {
+ protected:
+  void SetUp() override {
+    DialogFixture::SetUp();
+    if (!m_set) return;
+    RememberServers(kEarlierServers);
+    m_storedBefore = ReadFile(SettingsFile());
+  }
+
+  QListWidget& Log() const { return *qobject_cast<QListWidget*>(m_dialog->GetDlgItem(kIdLog)); }
+  std::string LogTop() const {
+    return Log().count() > 0 ? Log().item(0)->text().toStdString() : std::string();
+  }
+  void ClickStart() { QTest::mouseClick(m_dialog->GetDlgItem(kIdStartSearch), Qt::LeftButton); }
+  static Strings SavedServers() {
+    ConfigStore fresh;
+    fresh.Load();
+    return fresh.m_serverUrls;
+  }
+
+  CNodeStatusResponders m_nodeStatus;
+  std::string m_storedBefore;
+};
+
+TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
+  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.7", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nodeStatus.Start());
+  CHttpTestServer server;
+  server.ServeStatus(kVersionPath, 200, "1.0.0.1");
+  ASSERT_TRUE(server.Start("127.0.0.7", 80));
+
+  CTREVASKDlg& dialog = Open();
+  ClickStart();
+  EXPECT_EQ(Rows(), Strings{kSearchingRow});
+  EXPECT_FALSE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
+  EXPECT_TRUE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
+
+  ASSERT_TRUE(WaitUntil([&] { return LogTop() == kSearchComplete; }, std::chrono::seconds(120)))
+      << "log top: " << LogTop();
+  EXPECT_EQ(Rows(), Strings{"http://127.0.0.7/tarvolo"});
+  EXPECT_EQ(ActionText(0), kVisitAction);
+  EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.7/tarvolo"});
+  ASSERT_TRUE(m_opener.WaitForCalls(1));
+  EXPECT_EQ(m_opener.Calls(), Strings{"http://127.0.0.7/tarvolo"});
+  EXPECT_TRUE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
+  EXPECT_FALSE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
+  EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+TEST_F(WindowSearchTest, ClosingDuringTheSweepStopsAtOnceAndSavesNothing) {
+  CTREVASKDlg& dialog = Open();
+  ClickStart();
+  ASSERT_TRUE(WaitUntil([&] { return Log().count() >= 5; }));
+  dialog.reject();  // joins the sweep before it returns
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_NE(LogTop(), kSearchComplete);
+  const int linesAtClose = Log().count();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(Log().count(), linesAtClose);  // nothing queued earlier arrives afterwards
+  m_dialog.reset();
+  EXPECT_EQ(ReadFile(SettingsFile()), m_storedBefore);
+  EXPECT_TRUE(m_opener.Calls().empty());
+}
+
+TEST_F(WindowSearchTest, ClosingWhileAProbeHangsStopsAtOnceAndSavesNothing) {
+  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.8", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nodeStatus.Start());
+  CHttpTestServer silent;
+  silent.ServeSilence("*");
+  ASSERT_TRUE(silent.Start("127.0.0.8", 80));
+
+  CTREVASKDlg& dialog = Open();
+  ClickStart();
+  ASSERT_TRUE(WaitUntil([&] { return silent.RequestCount() >= 1; }, std::chrono::seconds(120)));
+  dialog.reject();
+  EXPECT_FALSE(dialog.isVisible());
+  m_dialog.reset();
+  EXPECT_EQ(ReadFile(SettingsFile()), m_storedBefore);
+  EXPECT_TRUE(m_opener.Calls().empty());
+}
+
+}  // namespace
