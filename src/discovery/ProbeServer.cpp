@@ -37,7 +37,13 @@ curl_socket_t OnOpenProbeSocket(void*, curlsocktype, struct curl_sockaddr* addre
   if (AbortRequested()) return CURL_SOCKET_BAD;
   const curl_socket_t fd =
       socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-  if (fd != CURL_SOCKET_BAD) g_probeSockets.insert(fd);
+  if (fd == CURL_SOCKET_BAD) return fd;
+  try {
+    g_probeSockets.insert(fd);
+  } catch (...) {
+    close(fd);  // no exception may cross libcurl; the probe fails to connect instead
+    return CURL_SOCKET_BAD;
+  }
   return fd;
 }
 
