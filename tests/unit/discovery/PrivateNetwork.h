@@ -1,5 +1,10 @@
 #pragma once
 
-// True when this test process runs in a network namespace of its own, made at start-up, with
-// only loopback up: its sockets cannot reach the machine's networks or collide with other tests.
+// Moves the process into a fresh network namespace with only loopback up, so that its sockets
+// cannot reach the machine's networks or collide with other test processes. Call it before any
+// thread is started (threads started later inherit the namespace). False when that failed
+// (it needs root).
+bool EnterOwnNetworkNamespace();
+
+// True when EnterOwnNetworkNamespace has succeeded in this process.
 bool InOwnNetworkNamespace();

@@ -1,45 +1,14 @@
 // Entry point of the test binaries that bind the search's fixed ports: the process first moves
-// into a fresh network namespace, so no packet leaves it and parallel test runs never collide.
+// into a network namespace of its own, so no packet leaves it and parallel runs never collide.
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <net/if.h>
-#include <sched.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include "PrivateNetwork.h"
 
-namespace {
-
-bool g_inOwnNamespace = false;
-
-bool BringLoopbackUp() {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  ifreq request{};
-  std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  if (up) {
-    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-    up = ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-  }
-  close(fd);
-  return up;
-}
-
-}  // namespace
-
-bool InOwnNetworkNamespace() {
-  return g_inOwnNamespace;
-}
-
 int main(int argc, char** argv) {
-  // Before any thread exists: the namespace is per thread and inherited by the ones started later.
-  g_inOwnNamespace = unshare(CLONE_NEWNET) == 0 && BringLoopbackUp();
+  // The tests skip (fail under CI) when this did not work.
+  EnterOwnNetworkNamespace();
   curl_global_init(CURL_GLOBAL_DEFAULT);
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();

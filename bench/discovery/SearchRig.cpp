@@ -1,0 +1,48 @@
+#include "SearchRig.h"
+
+#include <cstdio>
+
+#include "PrivateNetwork.h"
+
+CSearchRig::CSearchRig() {
+  m_ready = m_udp.Create(kSearchLocalPort);
+  if (!m_ready) return;
+  m_udp.SetReceiveHandler([this] { m_search.OnUdpReceive(); });
+  m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(0); });
+  m_window.SetOnLogLine([this](const std::string& line) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logged.emplace(line, Clock::now());
+  });
+  m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
+}
+
+CSearchRig::~CSearchRig() {
+  m_ui.Run([this] { m_search.Shutdown(); });
+  m_ui.Watch(-1, nullptr);
+}
+
+bool CSearchRig::Search(double& seconds) {
+  const int idleBefore = m_window.IdleCount();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logged.clear();
+    m_start = Clock::now();
+  }
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+  const bool ended = m_window.WaitForIdle(idleBefore + 1);
+  seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
+  return ended;
+}
+
+double CSearchRig::LoggedAt(const std::string& line) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const auto it = m_logged.find(line);
+  if (it == m_logged.end()) return -1.0;
+  return std::chrono::duration<double>(it->second - m_start).count();
+}
+
+bool EnterBenchNamespace(const char* benchName) {
+  if (EnterOwnNetworkNamespace()) return true;
+  std::fprintf(stderr, "%s: needs a network namespace of its own (run as root)\n", benchName);
+  return false;
+}

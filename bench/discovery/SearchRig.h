@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "FakeUiThread.h"
+#include "RecordingWindow.h"
+#include "Search.h"
+#include "UdpSocket.h"
+
+// One search on loopback as the tests run it (fake UI thread, recording window, the real socket
+// on 4321), timed: when each log line appeared, and how long the whole search took.
+class CSearchRig {
+ public:
+  CSearchRig();
+  ~CSearchRig();
+  bool Ready() const { return m_ready; }
+  CRecordingWindow& Window() { return m_window; }
+
+  // Sweeps 127.0.0.1 to .254 and probes what answered; false when it did not end within the
+  // window's bound. Seconds from the start command to the controls given back.
+  bool Search(double& seconds);
+  // Seconds from the start command to the moment line was logged; negative when it never was.
+  double LoggedAt(const std::string& line) const;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  CFakeUiThread m_ui;
+  CRecordingWindow m_window{m_ui};
+  CUDP m_udp;
+  CSearch m_search{m_window, m_udp};
+  bool m_ready = false;
+  mutable std::mutex m_mutex;
+  Clock::time_point m_start;
+  std::map<std::string, Clock::time_point> m_logged;
+};
+
+// Refuses to run outside a network namespace of the benchmark's own.
+bool EnterBenchNamespace(const char* benchName);
