@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""A web server of the lab that answers the version file in one odd way.
+"""A web server of the lab that answers the version file (and the application's page) in one
+odd way.
 
 Modes:
   empty      200 with an empty body
@@ -22,6 +23,7 @@ import time
 
 VERSION_PATH = "/tarvolo/version.txt"
 MOVED_PATH = "/tarvolo/moved/version.txt"
+APPLICATION_PATHS = ("/tarvolo", "/tarvolo/")  # the application itself answers the same way
 
 
 def log(text):
@@ -78,14 +80,14 @@ def handle(conn, port, args):
         mode = args.mode
         if mode == "redirect" and path == MOVED_PATH:
             conn.sendall(response("200 OK", b"7.3.1 (moved)\n"))
-        elif path != VERSION_PATH:
+        elif path not in (VERSION_PATH, *APPLICATION_PATHS):
             conn.sendall(NOT_FOUND)
         elif mode == "empty":
             conn.sendall(response("200 OK", b""))
         elif mode == "redirect":
             conn.sendall(response("302 Found", b"", [f"Location: {MOVED_PATH}"]))
         elif mode == "redirloop":
-            conn.sendall(response("302 Found", b"", [f"Location: {VERSION_PATH}"]))
+            conn.sendall(response("302 Found", b"", [f"Location: {path}"]))
         elif mode == "stall":
             head = response("200 OK", None, ["Content-Length: 1000"])
             conn.sendall(head + b"5.0.")

@@ -1,0 +1,333 @@
+"""Driving the lab and the real trevask in it, as a person at the keyboard would.
+
+Shared by the lab tests, scripts/demo and bench/run. Everything that sends packets runs in the
+lab's namespaces (scripts/lab); the X server is a private Xvfb unless a display is asked for.
+Every wait here polls a condition with an upper bound; nothing sleeps to synchronise.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+LAB_SCRIPT = ROOT / "scripts" / "lab"
+OPENER_DIR = ROOT / "tests" / "lab" / "hosts" / "opener"
+WINDOW_TITLE = "Tarvolo登录客户端"
+HELP_PAGE_PATH = "/help/fireware.html"
+
+# The dialog's size and the places a user clicks, in dialog units; the window keeps these
+# proportions whatever the font, so a point in dialog units maps to a pixel of the real window.
+DIALOG_SIZE = (410, 238)
+HELP_BUTTON_CENTRE = (14 + 26, 207 + 8)
+SERVER_LIST_RECT = (7, 25, 396, 175)
+HEADING_POINT = (20, 12)
+
+
+class LabError(AssertionError):
+    pass
+
+
+def wait_until(condition, timeout, what, interval=0.02):
+    """Polls condition() until it answers something true; fails with `what` after timeout s."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise LabError(f"gave up after {timeout} s waiting for {what}")
+        time.sleep(interval)
+
+
+def run(argv, **kwargs):
+    return subprocess.run(argv, check=True, text=True, capture_output=True, timeout=120, **kwargs)
+
+
+class Lab:
+    """One lab from scripts/lab, with its own id and run directory."""
+
+    def __init__(self, run_dir, selectors=("base",), lab_id=None, extra_env=None):
+        self.run_dir = Path(run_dir)
+        self.selectors = list(selectors)
+        self.env = dict(os.environ)
+        self.env["LAB_ID"] = lab_id or f"t{os.getpid()}"
+        self.env["LAB_RUN_DIR"] = str(self.run_dir)
+        self.env.update(extra_env or {})
+        self.is_up = False
+
+    def _lab(self, *args):
+        return run([str(LAB_SCRIPT), *args], env=self.env).stdout
+
+    def up(self):
+        try:
+            self._lab("up", *self.selectors)
+        except subprocess.CalledProcessError as error:
+            raise LabError(f"lab up failed: {error.stderr}") from error
+        self.is_up = True
+        return self
+
+    def down(self):
+        if self.is_up:
+            self.is_up = False
+            self._lab("down")
+
+    def expected(self):
+        return self._lab("expected").split()
+
+    def address(self, name):
+        return self._lab("address", name).strip()
+
+    def stop(self, host):
+        self._lab("stop", host)
+
+    def log(self, host, role):
+        path = self.run_dir / "log" / f"{host}-{role}.log"
+        return path.read_text(errors="replace") if path.exists() else ""
+
+    def exec_argv(self, name, argv):
+        return [str(LAB_SCRIPT), "exec", name, *argv]
+
+    def __enter__(self):
+        return self.up()
+
+    def __exit__(self, *exc):
+        self.down()
+
+
+class Display:
+    """A private Xvfb, or the user's display when use_existing and DISPLAY is set."""
+
+    def __init__(self, use_existing=False):
+        self.process = None
+        self.name = os.environ.get("DISPLAY", "") if use_existing else ""
+
+    def start(self):
+        if self.name:
+            return self
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()  # Xvfb writes it once it accepts clients
+        if not number:
+            self.stop()
+            raise LabError("Xvfb did not start")
+        self.name = f":{number}"
+        return self
+
+    def stop(self):
+        if self.process:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+            self.process = None
+
+    def xdotool(self, *args):
+        env = dict(os.environ, DISPLAY=self.name)
+        return run(["xdotool", *map(str, args)], env=env).stdout
+
+    def screenshot(self, path):
+        env = dict(os.environ, DISPLAY=self.name)
+        run(["import", "-window", "root", str(path)], env=env)
+        return path
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class Client:
+    """The real trevask, copied into its own directory, run in the lab's client namespace."""
+
+    def __init__(self, lab, display, binary, work_dir):
+        self.lab = lab
+        self.display = display
+        self.dir = Path(work_dir)
+        self.dir.mkdir(parents=True, exist_ok=True)
+        self.binary = self.dir / "trevask"
+        if not self.binary.exists():
+            shutil.copy2(binary, self.binary)
+        self.conf = self.dir / "conf.dat"
+        self.open_log = self.dir / "opened.txt"
+        self.process = None
+        self.window = None
+        self.started_at = None
+        self.stderr_path = None
+
+    def start(self):
+        env = dict(self.lab.env)
+        env.update({
+            "DISPLAY": self.display.name,
+            "QT_QPA_PLATFORM": "xcb",
+            "PATH": f"{OPENER_DIR}:{env.get('PATH', '/usr/bin:/bin')}",
+            "LAB_OPEN_LOG": str(self.open_log),
+        })
+        runs = len(list(self.dir.glob("stderr-*.txt")))
+        self.stderr_path = self.dir / f"stderr-{runs + 1}.txt"
+        self.started_at = time.monotonic()
+        with open(self.stderr_path, "w") as stderr:
+            self.process = subprocess.Popen(
+                self.lab.exec_argv("client", [str(self.binary)]), cwd=self.dir, env=env,
+                stdin=subprocess.DEVNULL, stdout=stderr, stderr=stderr)
+        return self
+
+    def wait_window(self, timeout=60):
+        """Waits until the dialog is mapped; answers the seconds since start."""
+
+        def find():
+            if self.process.poll() is not None:
+                raise LabError(f"trevask ended early ({self.process.returncode}): {self.stderr()}")
+            try:
+                found = self.display.xdotool("search", "--onlyvisible", "--name",
+                                             f"^{WINDOW_TITLE}$").split()
+            except subprocess.CalledProcessError:
+                return None
+            return found[0] if found else None
+
+        self.window = wait_until(find, timeout, "the trevask window", interval=0.005)
+        return time.monotonic() - self.started_at
+
+    def geometry(self):
+        shell = self.display.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def pixel(self, du_x, du_y):
+        width, height = self.geometry()
+        return round(du_x * width / DIALOG_SIZE[0]), round(du_y * height / DIALOG_SIZE[1])
+
+    def press(self, key):
+        """Types a key into the dialog, as a user with the window in front of them."""
+        x, y = self.pixel(*HEADING_POINT)
+        self.display.xdotool("mousemove", "--window", self.window, x, y)
+        self.display.xdotool("windowfocus", "--sync", self.window)
+        self.display.xdotool("key", key)
+
+    def click(self, du_x, du_y, repeat=1, pixel_dy=0):
+        x, y = self.pixel(du_x, du_y)
+        self.display.xdotool("mousemove", "--window", self.window, x, y + pixel_dy)
+        self.display.xdotool("click", "--repeat", repeat, "--delay", 40, 1)
+
+    def start_search(self):
+        """Presses "开始查找": it has the focus when the window opens."""
+        self.press("space")
+        return time.monotonic()
+
+    def opened(self):
+        return self.open_log.read_text().splitlines() if self.open_log.exists() else []
+
+    def opened_servers(self):
+        return [line for line in self.opened() if not line.endswith(HELP_PAGE_PATH)]
+
+    def round_trip(self, timeout=20):
+        """Clicks "查看帮助" and waits until the help page is handed to the opener: proof that the
+        window's thread has handled every input sent before."""
+        helps_before = len(self.opened()) - len(self.opened_servers())
+        self.click(*HELP_BUTTON_CENTRE)
+        wait_until(lambda: len(self.opened()) - len(self.opened_servers()) > helps_before,
+                   timeout, "the help page to be opened")
+
+    def conf_text(self):
+        return self.conf.read_bytes().decode("utf-8") if self.conf.exists() else None
+
+    def wait_conf(self, timeout=120):
+        """Waits until conf.dat holds its three lines; answers its text."""
+
+        def complete():
+            text = self.conf_text()
+            return text if text and text.endswith("[SYSTEM]\r\n") else None
+
+        return wait_until(complete, timeout, "conf.dat to be written")
+
+    def message_boxes(self):
+        try:
+            return self.display.xdotool("search", "--onlyvisible", "--name", "^trevask$").split()
+        except subprocess.CalledProcessError:
+            return []
+
+    def peak_rss_kib(self):
+        for line in Path(f"/proc/{self.process.pid}/status").read_text().splitlines():
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+        return 0
+
+    def close(self, timeout=30):
+        """Presses Escape, which closes the dialog; answers (exit code, seconds to exit)."""
+        pressed = time.monotonic()
+        self.press("Escape")
+        code = self.wait_exit(timeout)
+        return code, time.monotonic() - pressed
+
+    def wait_exit(self, timeout=30):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired as error:
+            raise LabError(f"trevask did not exit within {timeout} s") from error
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait()
+
+    def stderr(self):
+        return self.stderr_path.read_text(errors="replace") if self.stderr_path else ""
+
+    def read_rows(self, limit=20):
+        """The server list's rows, top to bottom, read the way a user finds out what a row is:
+        by double-clicking it (the stand-in opener records its text). Walks down the list from
+        its top edge in small steps, each double-click followed by a click on "查看帮助": once the
+        help page is opened, the double-click before it has been handled. A step that opens
+        nothing lies on the header; the first step below the last row hits the empty area, where
+        the dialog answers with its message box, which is closed again."""
+        left, top, _, height = SERVER_LIST_RECT
+        _, window_height = self.geometry()
+        list_pixels = round(height * window_height / DIALOG_SIZE[1])
+        rows = []
+        seen = len(self.opened_servers())
+        for dy in range(2, list_pixels, 4):
+            helps = len(self.opened()) - len(self.opened_servers())
+            self.click(left + 20, top, repeat=2, pixel_dy=dy)
+            self.click(*HELP_BUTTON_CENTRE)
+            wait_until(
+                lambda: self.message_boxes() or
+                len(self.opened()) - len(self.opened_servers()) > helps, 20,
+                "the double-click and the help click to be handled")
+            if self.message_boxes():
+                self.display.xdotool("key", "--clearmodifiers", "Escape")
+                wait_until(lambda: not self.message_boxes(), 20, "the message box to close")
+                return rows
+            opened = self.opened_servers()
+            if len(opened) > seen:
+                seen = len(opened)
+                if not rows or rows[-1] != opened[-1]:
+                    rows.append(opened[-1])
+            if len(rows) > limit:
+                break
+        return rows
+
+
+def expected_conf(urls):
+    return "[USER]\r\nip=" + ";".join(urls) + "\r\n[SYSTEM]\r\n"
+
+
+def conf_urls(text):
+    for line in text.split("\r\n"):
+        if line.startswith("ip="):
+            return [url for url in line[3:].split(";") if url]
+    return []
+
+
+def temp_dir(prefix):
+    return Path(tempfile.mkdtemp(prefix=prefix))
