@@ -105,6 +105,10 @@ void CNodeStatusResponders::Answer(const Responder& responder) {
       reply = NodeStatusResponse();
       copies = 2;
       break;
+    case EAnswer::kFlood:
+      reply = NodeStatusResponse();
+      copies = 2000;
+      break;
     case EAnswer::kSilent:
       return;
   }

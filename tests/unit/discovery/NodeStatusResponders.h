@@ -15,6 +15,7 @@ class CNodeStatusResponders {
     kGarbage,     // a few bytes that are no NetBIOS message at all
     kOversized,   // 600 bytes: more than the search's receive buffer
     kTwice,       // the node-status response, sent two times in a row
+    kFlood,       // the node-status response, sent 2000 times in a row
     kSilent,      // reads the request and answers nothing
   };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -224,6 +225,60 @@ TEST_F(SearchTest, TwoServersAreListedAndSavedNewestFirstAndNoneIsOpened) {
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(SavedServers(), newestFirst);
   EXPECT_TRUE(m_window.Opened().empty());
+}
+
+// Web servers that misbehave cost a worker at most the probe time limit each; the search still
+// ends, and a 200 whose body never completes counts as a server.
+TEST_F(SearchTest, MisbehavingWebServersStillLetTheSearchComplete) {
+  struct Misbehaving {
+    std::string address;
+    std::function<void(CHttpTestServer&)> serve;
+    bool listed;
+  };
+  const std::vector<Misbehaving> servers = {
+      {"127.0.0.9", [](CHttpTestServer& s) { s.ServeStall(kVersionPath, 200, "1.0"); }, true},
+      {"127.0.0.10", [](CHttpTestServer& s) { s.ServeRedirectLoop(kVersionPath); }, false},
+      {"127.0.0.11", [](CHttpTestServer& s) { s.ServeGarbage(kVersionPath, "\x16\x03\x01junk"); },
+       false},
+      {"127.0.0.12",
+       [](CHttpTestServer& s) {
+         s.ServeEndlessBody(kVersionPath, 4096, std::chrono::milliseconds(1));
+       },
+       true},
+      {"127.0.0.13", [](CHttpTestServer& s) { s.ServeSilence(kVersionPath); }, false},
+      {"127.0.0.14", [](CHttpTestServer& s) { s.ServeStatus(kVersionPath, 500, "oops"); }, false},
+  };
+  std::vector<Host> hosts;
+  for (const Misbehaving& server : servers) {
+    hosts.push_back({server.address, EAnswer::kNodeStatus});
+  }
+  AddHosts(hosts);
+  Strings expected;
+  for (const Misbehaving& server : servers) {
+    for (unsigned short port : {80, 81}) {
+      auto http = std::make_unique<CHttpTestServer>();
+      server.serve(*http);
+      ASSERT_TRUE(http->Start(server.address, port));
+      m_http.push_back(std::move(http));
+    }
+    if (server.listed) expected.push_back("http://" + server.address + "/tarvolo");
+  }
+  SearchOnce();
+
+  Strings listed = m_window.Rows();
+  std::sort(listed.begin(), listed.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+}
+
+// A sender flooding the socket with answers is queued once and probed once.
+TEST_F(SearchTest, FloodOfAnswersFromOneSenderQueuesItOnce) {
+  AddHosts({{"127.0.0.9", EAnswer::kFlood, true}});
+  SearchOnce();
+
+  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_http.front()->RequestCount(), 1u);
 }
 
 // Two addresses of the machine in one /24 make that network swept twice; every host answers
