@@ -27,6 +27,7 @@ std::string Address(int host) {
 
 // Mean seconds of probing one host's version file the way a worker does.
 double MeanHostCost(const std::string& address, bool server) {
+  ProbeServer("http://" + address + "/tarvolo/version.txt", "", 2);  // warm-up, not counted
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < kSamples; ++i) {
     const bool found = !ProbeServer("http://" + address + "/tarvolo/version.txt", "", 2).empty();
@@ -72,11 +73,14 @@ int main() {
       double seconds = 0;
       if (!rig.Search(seconds)) return 1;
       // From the last swept address (its wait is 1 ms) to the end of the search.
-      const double phase = seconds - rig.LoggedAt("127.0.0.254");
+      const double sweepEnd = rig.LoggedAt("127.0.0.254");
+      const double phase = seconds - sweepEnd;
+      const double probing = rig.LastServerFoundAt() - sweepEnd;
       std::printf(
-          "run %d: probe phase %.4f s, %.3f ms per host per worker, %.2f x the one-by-one "
-          "share, %.2f x one probe's cost x hosts / %d; found %zu\n",
-          run, phase, phase * PROBE_WORKER_COUNT / kHosts * 1000.0, phase / expected,
+          "run %d: probe phase %.4f s (last server listed after %.4f s, then completion), "
+          "%.3f ms per host per worker, %.2f x the one-by-one share, %.2f x one probe's cost x "
+          "hosts / %d; found %zu\n",
+          run, phase, probing, phase * PROBE_WORKER_COUNT / kHosts * 1000.0, phase / expected,
           phase / (serverCost * kHosts / PROBE_WORKER_COUNT), PROBE_WORKER_COUNT,
           rig.Window().Found().size() / run);
     }

@@ -13,6 +13,10 @@ CSearchRig::CSearchRig() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_logged.emplace(line, Clock::now());
   });
+  m_window.SetOnServerFound([this](const std::string&) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastFound = Clock::now();
+  });
   m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
 }
 
@@ -27,6 +31,7 @@ bool CSearchRig::Search(double& seconds) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_logged.clear();
     m_start = Clock::now();
+    m_lastFound = {};
   }
   m_ui.Run([this] { m_search.OnStartSearch(); });
   const bool ended = m_window.WaitForIdle(idleBefore + 1);
@@ -45,4 +50,10 @@ bool EnterBenchNamespace(const char* benchName) {
   if (EnterOwnNetworkNamespace()) return true;
   std::fprintf(stderr, "%s: needs a network namespace of its own (run as root)\n", benchName);
   return false;
+}
+
+double CSearchRig::LastServerFoundAt() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_lastFound == Clock::time_point{}) return -1.0;
+  return std::chrono::duration<double>(m_lastFound - m_start).count();
 }

@@ -24,6 +24,8 @@ class CSearchRig {
   bool Search(double& seconds);
   // Seconds from the start command to the moment line was logged; negative when it never was.
   double LoggedAt(const std::string& line) const;
+  // Seconds from the start command to the last server listed; negative when none was.
+  double LastServerFoundAt() const;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -35,6 +37,7 @@ class CSearchRig {
   mutable std::mutex m_mutex;
   Clock::time_point m_start;
   std::map<std::string, Clock::time_point> m_logged;
+  Clock::time_point m_lastFound;
 };
 
 // Refuses to run outside a network namespace of the benchmark's own.

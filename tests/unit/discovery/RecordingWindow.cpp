@@ -55,6 +55,11 @@ void CRecordingWindow::SetOnLogLine(std::function<void(const std::string&)> onLo
   m_onLogLine = std::move(onLogLine);
 }
 
+void CRecordingWindow::SetOnServerFound(std::function<void(const std::string&)> onServerFound) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_onServerFound = std::move(onServerFound);
+}
+
 void CRecordingWindow::LogLine(const std::string& line) {
   OnUi([&] {
     std::function<void(const std::string&)> hook;
@@ -132,12 +137,17 @@ void CRecordingWindow::InsertServerRow(const std::string& text) {
 
 void CRecordingWindow::ReportServerFound(const std::string& url) {
   OnUi([&] {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    // As the window does: the placeholder goes as soon as a server is listed.
-    if (std::find(m_rows.begin(), m_rows.end(), kSearchingRow) != m_rows.end()) m_rows.clear();
-    m_rows.insert(m_rows.begin(), url);
-    m_found.push_back(url);
-    Changed();
+    std::function<void(const std::string&)> hook;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      // As the window does: the placeholder goes as soon as a server is listed.
+      if (std::find(m_rows.begin(), m_rows.end(), kSearchingRow) != m_rows.end()) m_rows.clear();
+      m_rows.insert(m_rows.begin(), url);
+      m_found.push_back(url);
+      hook = m_onServerFound;
+      Changed();
+    }
+    if (hook) hook(url);
   });
 }
 

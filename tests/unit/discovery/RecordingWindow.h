@@ -22,6 +22,8 @@ class CRecordingWindow : public ISearchWindow {
   void SetWaits(int defaultWait, std::map<std::string, int> waits);
   // Runs on the UI thread after each line is logged.
   void SetOnLogLine(std::function<void(const std::string&)> onLogLine);
+  // Runs on the UI thread after each server found is listed.
+  void SetOnServerFound(std::function<void(const std::string&)> onServerFound);
 
   void LogLine(const std::string& line) override;
   void ClearLog() override;
@@ -64,6 +66,7 @@ class CRecordingWindow : public ISearchWindow {
   int m_defaultWait = 20;
   std::map<std::string, int> m_waits;
   std::function<void(const std::string&)> m_onLogLine;
+  std::function<void(const std::string&)> m_onServerFound;
   std::vector<std::string> m_log;  // newest first
   std::vector<std::string> m_rows;
   std::vector<std::string> m_opened;
