@@ -88,8 +88,12 @@ class Lab:
         path = self.run_dir / "log" / f"{host}-{role}.log"
         return path.read_text(errors="replace") if path.exists() else ""
 
+    def namespace(self, name):
+        return f"{self.env['LAB_ID']}-{name}"
+
     def exec_argv(self, name, argv):
-        return [str(LAB_SCRIPT), "exec", name, *argv]
+        """A command line that runs argv in the namespace of client or of host `name`."""
+        return ["ip", "netns", "exec", self.namespace(name), *argv]
 
     def __enter__(self):
         return self.up()
