@@ -97,6 +97,7 @@ void CSearch::JoinThreads() {
 }
 
 void CSearch::EndSearch() {
+  // Cleared before the call: the start command that the enabled controls allow must not be lost.
   m_bSearching = false;
   m_window.SetSearchControlsIdle(true);
 }

@@ -73,7 +73,8 @@ class CSearch {
   // Next queued host, or empty when the queue is exhausted or the search is shut down.
   std::string PopPendingHost();
   void FinishSearch();
-  // Only now may the UI thread start another search.
+  // Last window call of a search thread: gives the controls back. From then on a start is
+  // honoured; the thread touches nothing of the window afterwards, so joining it cannot block.
   void EndSearch();
   void JoinThreads();
 
