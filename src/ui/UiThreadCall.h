@@ -1,24 +1,25 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class QObject;
+class QThread;
 
 // Runs callables on the UI thread for other threads and waits until they have run, like a
 // synchronous window message, but with a wait the UI thread can cancel: a search thread blocked
 // here while the UI thread joins it would otherwise deadlock.
 //
-// Run from the UI thread calls at once. Run from another thread queues the call to the UI
-// thread's event loop and blocks until it has run there or Cancel is called. Cancel (UI thread
-// only) releases every waiting thread at once, makes every later Run return false without
+// Run from the UI thread calls at once. Run from another thread queues the call, wakes the UI
+// thread's event loop and blocks until the call has run there or Cancel is called. Cancel (UI
+// thread) releases every waiting thread at once, makes every later Run return false without
 // calling, and guarantees that a call queued earlier never runs afterwards.
 class CUiThreadCall {
  public:
-  // uiObject lives on the UI thread and outlives this helper; queued calls are delivered to it,
-  // and are dropped with it.
+  // Construct on the UI thread: uiObject's thread is the one that runs the calls.
   explicit CUiThreadCall(QObject* uiObject);
   ~CUiThreadCall();  // Cancel()
   CUiThreadCall(const CUiThreadCall&) = delete;
@@ -30,20 +31,23 @@ class CUiThreadCall {
   bool IsCancelled() const;
 
  private:
+  struct SPendingCall {
+    std::function<void()> call;
+    bool done = false;
+  };
+  // Shared with the threads that wait, so that they never touch the helper after release.
   struct SState {
     mutable std::mutex mutex;
     std::condition_variable changed;
     bool cancelled = false;
+    std::deque<std::shared_ptr<SPendingCall>> queue;
   };
-  struct SPendingCall {
-    std::function<void()> call;
-    bool done = false;  // guarded by SState::mutex
-  };
+  class CPump;
 
-  bool OnUiThread() const;
-  static void RunQueued(const std::shared_ptr<SState>& state,
-                        const std::shared_ptr<SPendingCall>& pending);
+  // UI thread: runs the queued calls in order until none is left or the helper is cancelled.
+  static void RunQueuedCalls(SState& state);
 
-  QObject* m_uiObject;
-  std::shared_ptr<SState> m_state = std::make_shared<SState>();
+  QThread* m_uiThread;
+  std::shared_ptr<SState> m_state;
+  std::unique_ptr<CPump> m_pump;
 };

@@ -48,6 +48,10 @@ class DialogFixture : public testing::Test {
   CTREVASKDlg& Open() {
     m_dialog.reset();  // one window at a time: each binds the search port
     m_dialog = std::make_unique<CTREVASKDlg>();
+    // Shown as far as the widgets know, but never painted: the painting would only run Qt's
+    // image threads, which the thread sanitizer cannot follow. The real display is the
+    // end-to-end test's.
+    m_dialog->setAttribute(Qt::WA_DontShowOnScreen);
     m_dialog->show();
     return *m_dialog;
   }

@@ -188,7 +188,7 @@ TEST_P(DoubleClickTest, OpensTheTopmostSelectedRow) {
   QTest::mouseDClick(viewport, Qt::LeftButton, test.modifiers, where);
 
   // Then the help page, so that the opener's record is complete once it shows.
-  QTest::mouseClick(dialog.GetDlgItem(kIdHelp), Qt::LeftButton);
+  qobject_cast<QPushButton*>(dialog.GetDlgItem(kIdHelp))->click();
   Strings expected;
   if (test.opened != nullptr) expected.push_back(test.opened);
   expected.push_back(HelpPageUrl);
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowTest, HelpButtonOpensTheHelpPage) {
   CTREVASKDlg& dialog = Open();
-  QTest::mouseClick(dialog.GetDlgItem(kIdHelp), Qt::LeftButton);
+  qobject_cast<QPushButton*>(dialog.GetDlgItem(kIdHelp))->click();
   ASSERT_TRUE(m_opener.WaitForCalls(1));
   EXPECT_EQ(m_opener.Calls(), Strings{TREVASK_HELP_PAGE_URL});
   const std::string url = HelpPageUrl;

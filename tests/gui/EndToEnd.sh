@@ -39,6 +39,10 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  if [[ -s $work/trevask.log ]]; then
+    echo "--- the program's output:" >&2
+    head -n 300 "$work/trevask.log" >&2
+  fi
   exit 1
 }
 
@@ -89,7 +93,7 @@ xdotool windowfocus --sync "$window"
 
 # Space on the focused start button starts the search.
 xdotool key --clearmodifiers space
-wait_for 120 test -s "$work/opened" || fail "no server was opened; log: $(cat "$work/trevask.log")"
+wait_for 120 test -s "$work/opened" || fail "no server was opened"
 opened=$(cat "$work/opened")
 [[ $opened == "http://$server_address/tarvolo" ]] || fail "opened '$opened'"
 grep -q "http://$server_address/tarvolo" "$work/conf.dat" || fail "conf.dat: $(cat "$work/conf.dat")"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include "DialogFixture.h"
@@ -33,7 +34,7 @@ class WindowSearchTest : public DialogFixture {
   std::string LogTop() const {
     return Log().count() > 0 ? Log().item(0)->text().toStdString() : std::string();
   }
-  void ClickStart() { QTest::mouseClick(m_dialog->GetDlgItem(kIdStartSearch), Qt::LeftButton); }
+  void ClickStart() { qobject_cast<QPushButton*>(m_dialog->GetDlgItem(kIdStartSearch))->click(); }
   static Strings SavedServers() {
     ConfigStore fresh;
     fresh.Load();
@@ -57,7 +58,10 @@ TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
   EXPECT_FALSE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
   EXPECT_TRUE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
 
-  ASSERT_TRUE(WaitUntil([&] { return LogTop() == kSearchComplete; }, std::chrono::seconds(120)))
+  // The completion logs its line, then gives the controls back.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return LogTop() == kSearchComplete && dialog.GetDlgItem(kIdStartSearch)->isEnabled(); },
+      std::chrono::seconds(120)))
       << "log top: " << LogTop();
   EXPECT_EQ(Rows(), Strings{"http://127.0.0.7/tarvolo"});
   EXPECT_EQ(ActionText(0), kVisitAction);
