@@ -200,8 +200,19 @@ class Client:
                 return None
             return found[0] if found else None
 
-        self.window = wait_until(find, timeout, "the trevask window", interval=0.005)
+        try:
+            self.window = wait_until(find, timeout, "the trevask window", interval=0.005)
+        except LabError as error:
+            raise LabError(f"{error}; trevask's threads wait in: {self.wait_channels()}; "
+                           f"its output: {self.stderr()}") from error
         return time.monotonic() - self.started_at
+
+    def wait_channels(self):
+        tasks = Path(f"/proc/{self.process.pid}/task")
+        try:
+            return " ".join(sorted((task / "wchan").read_text() for task in tasks.iterdir()))
+        except OSError:
+            return "(gone)"
 
     def geometry(self):
         shell = self.display.xdotool("getwindowgeometry", "--shell", self.window)

@@ -61,7 +61,8 @@ class LabCase(unittest.TestCase):
             print(f"kept for inspection: {self.work}", file=sys.stderr)
 
     def _outcome_ok(self):
-        return getattr(self._outcome, "success", False)
+        result = self._outcome.result
+        return not any(test is self for test, _ in result.failures + result.errors)
 
     def client(self):
         client = labrun.Client(self.lab, self.display, BINARY, self.work / "client")
