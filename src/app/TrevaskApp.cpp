@@ -13,8 +13,8 @@ bool CTREVASKApp::InitInstance() {
     ShowMessageBox(kSocketLayerFailed);
     return false;
   }
-  // Sockets need no global start-up here; the rest of libcurl's is done on demand. A failure
-  // would show up as failed probes.
+  // The flag asks for no more than socket start-up, which only Windows needs; libcurl sets up
+  // TLS by itself when a redirect needs it. A failure would only show as failed probes.
   curl_global_init(CURL_GLOBAL_WIN32);
   CreateConfigStore();
   {
