@@ -157,7 +157,7 @@ def main():
     args = parser.parse_args()
     out = Path(args.out) if args.out else labrun.temp_dir("trevask-bench-")
     lab = labrun.Lab(out / "lab", ["bench"])
-    with lab, labrun.Display() as display:
+    with lab, labrun.Display(lab) as display:
         net = lab.address("client").rsplit(".", 1)[0]
         expected = lab.expected()
         runs = [our_search(lab, display, args.binary, out / f"client-{n}")

@@ -25,17 +25,12 @@ def show(title, text):
 
 def screenshot(display, client, path, on_user_display):
     # On the user's own screen only the window is taken; under Xvfb the screen is ours.
-    if on_user_display:
-        labrun.run(["import", "-window", client.window, str(path)],
-                   env={"DISPLAY": display.name, "PATH": "/usr/bin:/bin"})
-    else:
-        display.screenshot(path)
-    return path
+    return display.screenshot(path, client.window if on_user_display else "root")
 
 
 def demo(binary, out_dir, on_user_display):
     lab = labrun.Lab(out_dir / "lab", ["base"])
-    display = labrun.Display(use_existing=on_user_display)
+    display = labrun.Display(lab, use_existing=on_user_display)
     try:
         lab.up()
         show(f"lab up: client {lab.address('client')}/24 and these hosts "

@@ -103,20 +103,32 @@ class Lab:
 
 
 class Display:
-    """A private Xvfb, or the user's display when use_existing and DISPLAY is set."""
+    """The X display of one lab: a private Xvfb inside the lab's client namespace, or the user's
+    display when use_existing and DISPLAY is set.
 
-    def __init__(self, use_existing=False):
+    Our Xvfb lives in the client's network namespace with a /tmp of its own: its lock file and
+    socket file are private, and the client reaches it through the abstract socket that only
+    that namespace sees. So it can never take over another X server's number, not even one whose
+    lock file names a process this run's pid namespace cannot see."""
+
+    XVFB_IN_PRIVATE_TMP = 'mount -t tmpfs xvfb-tmp /tmp && exec Xvfb "$@"'
+
+    def __init__(self, lab, use_existing=False, log_path=None):
+        self.lab = lab
         self.process = None
         self.name = os.environ.get("DISPLAY", "") if use_existing else ""
+        self.log_path = log_path
 
     def start(self):
         if self.name:
             return self
         read_end, write_end = os.pipe()
+        xvfb = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                self.XVFB_IN_PRIVATE_TMP, "xvfb", "-displayfd", str(write_end), "-screen", "0",
+                "1280x1024x24", "-nolisten", "tcp", "-noreset"]
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.lab.exec_argv("client", xvfb), pass_fds=[write_end], stdout=subprocess.DEVNULL,
+            stderr=open(self.log_path, "w") if self.log_path else subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
             number = numbers.readline().strip()  # Xvfb writes it once it accepts clients
@@ -127,6 +139,10 @@ class Display:
         return self
 
     def stop(self):
+        """Ends our Xvfb; answers its exit status when it had already ended by itself."""
+        ended_before = None
+        if self.process and self.process.poll() is not None:
+            ended_before = self.process.returncode
         if self.process:
             self.process.terminate()
             try:
@@ -135,14 +151,18 @@ class Display:
                 self.process.kill()
                 self.process.wait()
             self.process = None
+        return ended_before
+
+    def _x_client(self, argv):
+        """Runs an X client where trevask runs, so that it reaches the same display."""
+        env = dict(os.environ, DISPLAY=self.name)
+        return run(self.lab.exec_argv("client", argv), env=env).stdout
 
     def xdotool(self, *args):
-        env = dict(os.environ, DISPLAY=self.name)
-        return run(["xdotool", *map(str, args)], env=env).stdout
+        return self._x_client(["xdotool", *map(str, args)])
 
-    def screenshot(self, path):
-        env = dict(os.environ, DISPLAY=self.name)
-        run(["import", "-window", "root", str(path)], env=env)
+    def screenshot(self, path, window="root"):
+        self._x_client(["import", "-window", str(window), str(path)])
         return path
 
     def __enter__(self):

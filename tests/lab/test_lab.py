@@ -44,7 +44,7 @@ class LabCase(unittest.TestCase):
         skip_unless(BINARY and Path(BINARY).is_file(), f"no trevask binary at {BINARY}")
         self.work = labrun.temp_dir("trevask-lab-test-")
         self.lab = labrun.Lab(self.work / "lab", self.hosts)
-        self.display = labrun.Display()
+        self.display = labrun.Display(self.lab, log_path=self.work / "xvfb.log")
         self.clients = []
         self.addCleanup(self.tear_down_lab)
         self.lab.up()
@@ -53,7 +53,9 @@ class LabCase(unittest.TestCase):
     def tear_down_lab(self):
         for client in self.clients:
             client.kill()
-        self.display.stop()
+        ended = self.display.stop()
+        if ended is not None:
+            print(f"Xvfb had ended by itself with status {ended}", file=sys.stderr)
         self.lab.down()
         if self._outcome_ok():
             shutil.rmtree(self.work, ignore_errors=True)
