@@ -6,6 +6,7 @@ lists). Also the time to the window and the peak resident memory. Prints figures
 nothing."""
 
 import argparse
+import shutil
 import statistics
 import subprocess
 import sys
@@ -93,9 +94,7 @@ def our_search(lab, display, binary, work_dir):
     client.start()
     to_window = client.wait_window()
     pressed = client.start_search()
-    conf = labrun.wait_until(
-        lambda: (lambda t: t if t and t.endswith("[SYSTEM]\r\n") else None)(client.conf_text()),
-        180, "conf.dat", interval=0.002)
+    conf = client.wait_conf(timeout=180, interval=0.002)
     search = time.monotonic() - pressed
     client.round_trip()
     rss = client.peak_rss_kib()
@@ -156,6 +155,14 @@ def main():
     parser.add_argument("--out", default=None)
     args = parser.parse_args()
     out = Path(args.out) if args.out else labrun.temp_dir("trevask-bench-")
+    try:
+        return bench(args, out)
+    finally:
+        if not args.out:
+            shutil.rmtree(out, ignore_errors=True)
+
+
+def bench(args, out):
     lab = labrun.Lab(out / "lab", ["bench"])
     with lab, labrun.Display(lab) as display:
         net = lab.address("client").rsplit(".", 1)[0]

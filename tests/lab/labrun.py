@@ -277,14 +277,14 @@ class Client:
     def conf_text(self):
         return self.conf.read_bytes().decode("utf-8") if self.conf.exists() else None
 
-    def wait_conf(self, timeout=120):
+    def wait_conf(self, timeout=120, interval=0.02):
         """Waits until conf.dat holds its three lines; answers its text."""
 
         def complete():
             text = self.conf_text()
             return text if text and text.endswith("[SYSTEM]\r\n") else None
 
-        return wait_until(complete, timeout, "conf.dat to be written")
+        return wait_until(complete, timeout, "conf.dat to be written", interval)
 
     def message_boxes(self):
         try:
