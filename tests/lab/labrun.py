@@ -126,9 +126,12 @@ class Display:
         xvfb = ["unshare", "--mount", "--propagation", "private", "sh", "-c",
                 self.XVFB_IN_PRIVATE_TMP, "xvfb", "-displayfd", str(write_end), "-screen", "0",
                 "1280x1024x24", "-nolisten", "tcp", "-noreset"]
+        log = open(self.log_path, "w") if self.log_path else subprocess.DEVNULL
         self.process = subprocess.Popen(
             self.lab.exec_argv("client", xvfb), pass_fds=[write_end], stdout=subprocess.DEVNULL,
-            stderr=open(self.log_path, "w") if self.log_path else subprocess.DEVNULL)
+            stderr=log)
+        if self.log_path:
+            log.close()  # Xvfb has its own copy
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
             number = numbers.readline().strip()  # Xvfb writes it once it accepts clients

@@ -8,6 +8,8 @@ ctest runs each case as its own test (label lab), inside scripts/test's private 
 import argparse
 import os
 import shutil
+import signal
+import subprocess
 import sys
 import unittest
 from pathlib import Path
@@ -174,6 +176,40 @@ class HostileHosts(LabCase):
         self.assert_found_exactly(found, self.lab.expected())
         code, _ = client.close()
         self.assert_clean_exit(client, code)
+        for host in ("endless", "redirloop"):
+            self.assertIn("/tarvolo/version.txt", self.lab.log(host, "web"),
+                          f"the hostile host {host} must have been probed")
+
+
+def running(pid):
+    """True while the process runs; one that has ended but is not yet reaped does not."""
+    try:
+        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+class LabTool(unittest.TestCase):
+    """scripts/lab itself: down leaves no process and no namespace behind."""
+
+    def test_down_ends_every_process_and_namespace_it_made(self):
+        skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,
+                    "the lab needs root (network namespaces)")
+        work = labrun.temp_dir("trevask-lab-test-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        lab = labrun.Lab(work / "lab", ["single", "flood"])
+        lab.up()
+        self.addCleanup(lab.down)
+        pids = [int(line.split()[0]) for line in (work / "lab" / "pids").read_text().splitlines()]
+        namespaces = (work / "lab" / "namespaces").read_text().split()
+        self.assertGreater(len(pids), 0)
+        client = subprocess.Popen(lab.exec_argv("client", ["sleep", "300"]))  # a caller's process
+        self.addCleanup(client.wait)
+        lab.down()
+        self.assertEqual([pid for pid in pids if running(pid)], [])
+        self.assertEqual(client.wait(timeout=30), -signal.SIGTERM)
+        listed = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True).stdout
+        self.assertEqual([ns for ns in namespaces if ns in listed.split()], [])
 
 
 def main():
