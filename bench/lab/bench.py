@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Side by side in one lab run (bench/run starts it inside private namespaces): trevask's whole
-search, what the sweep is specified to cost plus the probes' own cost, and the pipeline a user
+search, the sweep's nominal waits plus the probes' own cost, and the pipeline a user
 would otherwise reach for (nbtscan over the /24, then curl on ports 80 and 81 of every host it
 lists). Also the time to the window and the peak resident memory. Prints figures; asserts
 nothing."""
@@ -121,7 +121,7 @@ def report(runs, waits, probes, probe_found, peer, expected, net):
     print(f"\nlab {net}.0/24, {len(runs)} run(s) of trevask; medians where several\n")
     row("trevask: whole search (key press -> conf.dat written)", f"{search:.3f} s",
         "runs: " + ", ".join(f"{s:.3f}" for s in searches))
-    row(f"specified sweep waits ({SWEPT_HOSTS_PER_PREFIX} x 20 ms x 1 prefix)", f"{waits:.3f} s")
+    row(f"nominal sweep waits ({SWEPT_HOSTS_PER_PREFIX} x 20 ms x 1 prefix)", f"{waits:.3f} s")
     row(f"probes' own cost (curl, {PROBE_WORKERS} workers, answering hosts)", f"{probes:.3f} s")
     row("waits + probes", f"{bound:.3f} s")
     row("ratio whole search / (waits + probes)", f"{search / bound:.3f}", "target <= 1.05")
