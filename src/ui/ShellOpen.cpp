@@ -2,66 +2,50 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
-#include <mutex>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
-// Openers not yet reaped. Only our own children are waited for: a process-wide SIGCHLD
-// disposition or a wait for any child would steal exit statuses from other code of the process.
-constexpr int kOpenerSlots = 64;
-std::atomic<pid_t> g_openers[kOpenerSlots];
-struct sigaction g_previousChildAction {};
+// Openers that could not be watched; reaped at the next open. Only our own children are waited
+// for: a process-wide SIGCHLD disposition or a wait for any child would take exit statuses
+// that belong to other code of the process.
+std::vector<pid_t> g_unwatchedOpeners;
 
-void ReapFinishedOpeners() {
-  for (std::atomic<pid_t>& slot : g_openers) {
-    pid_t pid = slot.load();
-    if (pid <= 0) continue;
-    const pid_t reaped = waitpid(pid, nullptr, WNOHANG);
-    if (reaped == pid || (reaped < 0 && errno == ECHILD)) slot.compare_exchange_strong(pid, 0);
-  }
+void ReapUnwatchedOpeners() {
+  std::erase_if(g_unwatchedOpeners, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-void OnChildEnded(int signal, siginfo_t* info, void* context) {
-  const int savedErrno = errno;
-  ReapFinishedOpeners();
-  errno = savedErrno;
-  if ((g_previousChildAction.sa_flags & SA_SIGINFO) != 0) {
-    if (g_previousChildAction.sa_sigaction != nullptr) {
-      g_previousChildAction.sa_sigaction(signal, info, context);
-    }
-  } else if (g_previousChildAction.sa_handler != SIG_DFL &&
-             g_previousChildAction.sa_handler != SIG_IGN) {
-    g_previousChildAction.sa_handler(signal);
+// The event loop reaps the child as soon as it ends: its pidfd turns readable then.
+void ReapWhenEnded(pid_t pid) {
+  const int pidfd = QCoreApplication::instance() != nullptr
+                        ? static_cast<int>(syscall(SYS_pidfd_open, pid, 0))
+                        : -1;
+  if (pidfd < 0) {
+    g_unwatchedOpeners.push_back(pid);
+    return;
   }
-}
-
-void InstallReaper() {
-  struct sigaction action {};
-  action.sa_sigaction = OnChildEnded;
-  action.sa_flags = SA_SIGINFO | SA_RESTART | SA_NOCLDSTOP;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGCHLD, &action, &g_previousChildAction);
-}
-
-void Remember(pid_t pid) {
-  for (std::atomic<pid_t>& slot : g_openers) {
-    pid_t empty = 0;
-    if (slot.compare_exchange_strong(empty, pid)) return;
-  }
+  auto* watcher = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(watcher, &QSocketNotifier::activated, watcher, [watcher, pid, pidfd] {
+    waitpid(pid, nullptr, WNOHANG);
+    watcher->setEnabled(false);
+    close(pidfd);
+    watcher->deleteLater();
+  });
 }
 
 }  // namespace
 
 void ShellOpen(const std::string& text) {
-  static std::once_flag reaperInstalled;
-  std::call_once(reaperInstalled, InstallReaper);
+  ReapUnwatchedOpeners();
 
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return;
@@ -76,9 +60,5 @@ void ShellOpen(const std::string& text) {
   pid_t pid = 0;
   const int result = posix_spawnp(&pid, program, nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
-  if (result != 0) return;
-  ReapFinishedOpeners();
-  Remember(pid);
-  // It may have ended before it was remembered, with its signal already handled.
-  ReapFinishedOpeners();
+  if (result == 0) ReapWhenEnded(pid);
 }

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 
 #include "DialogFixture.h"
 #include "DialogTexts.h"
@@ -187,16 +188,19 @@ TEST_P(DoubleClickTest, OpensTheTopmostSelectedRow) {
                            : QPoint(20, viewport->height() - 5);
   QTest::mouseDClick(viewport, Qt::LeftButton, test.modifiers, where);
 
-  // Then the help page, so that the opener's record is complete once it shows.
+  // Then the help page; once every opener has ended (and been reaped, or it would still count),
+  // the record is complete. Openers run side by side, so their order is not theirs to keep.
   qobject_cast<QPushButton*>(dialog.GetDlgItem(kIdHelp))->click();
   Strings expected;
   if (test.opened != nullptr) expected.push_back(test.opened);
   expected.push_back(HelpPageUrl);
   ASSERT_TRUE(m_opener.WaitForCalls(expected.size()));
-  EXPECT_EQ(m_opener.Calls(), expected);
+  EXPECT_TRUE(WaitUntil([] { return CountChildProcesses("xdg-open") == 0; }));
+  Strings calls = m_opener.Calls();
+  std::sort(calls.begin(), calls.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(calls, expected);
   EXPECT_EQ(m_messages.Texts(), test.asksToSelect ? Strings{kSelectHostFirst} : Strings{});
-  // Every opener has been reaped.
-  EXPECT_TRUE(WaitUntil([] { return CountZombieChildren() == 0; }));
 }
 
 const std::string kServerA = "http://127.0.0.31/tarvolo";

@@ -83,22 +83,24 @@ CMessageRecorder::~CMessageRecorder() {
   SetMessageBoxHandlerForTesting(nullptr);
 }
 
-int CountZombieChildren() {
-  int zombies = 0;
+int CountChildProcesses(const std::string& name) {
+  int children = 0;
   const std::string self = std::to_string(getpid());
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
     const std::string stat = ReadFile(entry.path().string() + "/stat");
     // pid (comm) state ppid ...: the command may hold blanks and parentheses, so read after the
     // last ')'.
+    const std::size_t open = stat.find('(');
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (stat.substr(open + 1, close - open - 1) != name) continue;
     std::istringstream fields(stat.substr(close + 1));
     std::string state, parent;
     fields >> state >> parent;
-    if (parent == self && state == "Z") ++zombies;
+    if (parent == self) ++children;
   }
-  return zombies;
+  return children;
 }
 
 bool WaitUntilThreadSleeps(int tid) {

@@ -69,5 +69,5 @@ class CMessageRecorder {
 // Waits until the thread tid of this process sleeps (blocked in a wait).
 bool WaitUntilThreadSleeps(int tid);
 
-// Child processes of this process that have ended and not been reaped.
-int CountZombieChildren();
+// Child processes of this process named name, running or ended and not yet reaped.
+int CountChildProcesses(const std::string& name);
