@@ -57,6 +57,12 @@ TEST_F(WindowTest, OpensWithEveryControlInItsState) {
             kHelpButton);
   EXPECT_EQ(dialog.focusWidget(), dialog.GetDlgItem(kIdStartSearch));
   EXPECT_EQ(qobject_cast<CIpAddressCtrl*>(dialog.GetDlgItem(kIdIpEnd))->GetAddress(), 0xC0A800FFu);
+  // Only loopback is up in this namespace: it is the local network, logged and set as the start.
+  EXPECT_EQ(qobject_cast<CIpAddressCtrl*>(dialog.GetDlgItem(kIdIpStart))->GetAddress(),
+            0x7F000001u);
+  auto* log = qobject_cast<QListWidget*>(dialog.GetDlgItem(kIdLog));
+  ASSERT_EQ(log->count(), 1);
+  EXPECT_EQ(log->item(0)->text().toStdString(), std::string(kLocalAddressLog) + "127.0.0.1");
 }
 
 TEST_F(WindowTest, HasAFixedSizeInDialogUnitsAndNoMaximise) {
