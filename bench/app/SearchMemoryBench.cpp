@@ -25,7 +25,7 @@
 #include "MessageBox.h"
 #include "ModuleDirectoryForTesting.h"
 #include "NodeStatusResponders.h"
-#include "PrivateLoopback.h"
+#include "PrivateNetwork.h"
 #include "Search.h"
 #include "TrevaskDlg.h"
 
@@ -47,7 +47,7 @@ bool SearchCompleted(CTREVASKDlg& dialog) {
 
 int main(int argc, char** argv) {
   const int hosts = argc > 1 ? std::max(1, std::min(200, std::atoi(argv[1]))) : 20;
-  if (!EnterPrivateLoopback()) {
+  if (!EnterOwnNetworkNamespace()) {
     std::printf("skipped: needs root for a private network namespace\n");
     return 0;
   }

@@ -20,7 +20,7 @@
 
 #include "ConfigStore.h"
 #include "ModuleDirectoryForTesting.h"
-#include "PrivateLoopback.h"
+#include "PrivateNetwork.h"
 
 extern char** environ;
 
@@ -93,7 +93,7 @@ void Report(const char* scenario, std::vector<double> seconds) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  if (!EnterPrivateLoopback()) {
+  if (!EnterOwnNetworkNamespace()) {
     std::printf("skipped: needs root for a private network namespace\n");
     return 0;
   }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// True when main moved this process into a network namespace of its own.
-bool InOwnNetworkNamespace();
+#include "PrivateNetwork.h"
+
 
 // Runs the UI thread's events until condition holds; false when limit passes first. Waits for
 // events, never sleeps a fixed time.
