@@ -1,11 +1,18 @@
 // The probe phase for 200 answering hosts on loopback, half of them servers on port 80, the
 // other half refusing both ports: its length against the cost of the same probes one by one,
 // shared by the workers.
+//
+//   bench_probe_phase [THINK_MS]
+//
+// Each server takes THINK_MS (default 10) before it answers, as a server on a LAN does; on bare
+// loopback a probe costs some 40 microseconds of CPU, so the figure would measure the two cores
+// shared by five workers rather than how the workers overlap their waits. 0 gives that figure.
 
 #include <curl/curl.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,7 +45,8 @@ double MeanHostCost(const std::string& address, bool server) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::chrono::milliseconds thinkTime(argc > 1 ? std::atoi(argv[1]) : 10);
   if (!EnterBenchNamespace("probe-phase")) return 1;
   curl_global_init(CURL_GLOBAL_DEFAULT);
   CNodeStatusResponders responders;
@@ -49,7 +57,7 @@ int main() {
     waits[Address(host)] = 10000;  // ended at once by the answer
     if (host % 2 == 0) {
       servers.push_back(std::make_unique<CHttpTestServer>());
-      servers.back()->ServeStatus("/tarvolo/version.txt", 200, "1.0.0.1");
+      servers.back()->ServeStatus("/tarvolo/version.txt", 200, "1.0.0.1", thinkTime);
       if (!servers.back()->Start(Address(host), 80)) return 1;
     }
   }
@@ -59,6 +67,8 @@ int main() {
   const double otherCost = MeanHostCost(Address(1), false);
   const double serial = kHosts / 2 * serverCost + kHosts / 2 * otherCost;
   const double expected = serial / PROBE_WORKER_COUNT;
+  std::printf("servers think %lld ms before answering\n",
+              static_cast<long long>(thinkTime.count()));
   std::printf("one server host %.3f ms (1 probe), one other host %.3f ms (2 refused probes)\n",
               serverCost * 1000.0, otherCost * 1000.0);
   std::printf("one probe's cost x hosts / %d = %.4f s\n", PROBE_WORKER_COUNT,

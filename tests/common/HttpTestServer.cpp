@@ -73,6 +73,10 @@ void Reply(int fd, int stopFd, const CHttpTestServer::Behaviour& behaviour) {
     // the kernel sees it when picking the next port; a redirect loop makes thousands of
     // connections a second.
     case Kind::kStatus:
+      if (behaviour.thinkTime.count() > 0 &&
+          WaitForSocket(-1, 0, stopFd, static_cast<int>(behaviour.thinkTime.count())) !=
+              EWaitResult::kTimedOut)
+        return;
       if (SendAll(fd, stopFd, CompleteReply(behaviour.status, "", behaviour.body)))
         DrainUntilClosed(fd, stopFd);
       return;
@@ -256,11 +260,13 @@ void CHttpTestServer::Record(Request request) {
   m_requestArrived.notify_all();
 }
 
-void CHttpTestServer::ServeStatus(const std::string& path, int status, std::string body) {
+void CHttpTestServer::ServeStatus(const std::string& path, int status, std::string body,
+                                  std::chrono::milliseconds thinkTime) {
   Behaviour behaviour;
   behaviour.kind = Behaviour::Kind::kStatus;
   behaviour.status = status;
   behaviour.body = std::move(body);
+  behaviour.thinkTime = thinkTime;
   SetBehaviour(path, std::move(behaviour));
 }
 

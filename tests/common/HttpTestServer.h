@@ -48,8 +48,10 @@ class CHttpTestServer {
 
   // Canned behaviours. They may be changed while the server runs; a connection uses the one in
   // place when its request has arrived.
-  // A complete answer with Content-Length; body may be empty.
-  void ServeStatus(const std::string& path, int status, std::string body);
+  // A complete answer with Content-Length; body may be empty. thinkTime passes between the
+  // request and the answer, as a busy server or a slow network would take it.
+  void ServeStatus(const std::string& path, int status, std::string body,
+                   std::chrono::milliseconds thinkTime = std::chrono::milliseconds(0));
   // status (301, 302, ...) with Location: location and an empty body.
   void ServeRedirect(const std::string& path, int status, std::string location);
   // 302 to the path itself, for ever.
@@ -82,6 +84,7 @@ class CHttpTestServer {
     std::string location;
     std::size_t chunkBytes = 0;
     std::chrono::milliseconds interval{0};
+    std::chrono::milliseconds thinkTime{0};
   };
 
  private:
