@@ -1,10 +1,14 @@
 #include "ProbeServer.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -15,7 +19,47 @@ constexpr const char* kUserAgent =
     "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.1; Trident/4.0; SLCC2; .NET CLR 2.0.50727; "
     ".NET CLR 3.5.30729; .NET CLR 3.0.30729)";
 
+// The most redirects one probe follows; a loop ends there instead of at the time limit.
+constexpr long kMaxRedirects = 5;
+
 std::atomic<bool> g_bAbortProbes{false};
+
+// What one probe may connect to, decided from the URL it was asked for.
+struct SProbeTarget {
+  // Only a probe asked for a loopback URL may reach loopback or 0.0.0.0/8: a LAN host must not be
+  // able to redirect a probe to a service that listens on this machine alone.
+  bool allowLocalMachine = false;
+};
+
+struct CUrlCleanup {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+// True, with the address, when the URL's host is written as an IPv4 address; false for a name,
+// an IPv6 address or a URL that does not parse.
+bool ParseIpv4Host(const char* url, in_addr& address) {
+  std::unique_ptr<CURLU, CUrlCleanup> parsed(curl_url());
+  if (!parsed || url == nullptr) return false;
+  if (curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK) return false;
+  char* host = nullptr;
+  if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
+  const bool isIpv4 = inet_pton(AF_INET, host, &address) == 1;
+  curl_free(host);
+  return isIpv4;
+}
+
+std::uint32_t FirstOctet(in_addr address) {
+  return ntohl(address.s_addr) >> 24;
+}
+
+bool IsLoopback(in_addr address) {
+  return FirstOctet(address) == 127;
+}
+
+// Loopback, and 0.0.0.0/8, which Linux connects to this machine as well.
+bool IsLocalMachineAddress(in_addr address) {
+  return IsLoopback(address) || FirstOctet(address) == 0;
+}
 
 // The sockets of the probes in flight. Throwing the switch shuts them down, so that a probe
 // waiting on a silent server wakes at once instead of at libcurl's next progress tick (up to a
@@ -32,7 +76,14 @@ int OnProbeProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return AbortRequested() ? 1 : 0;
 }
 
-curl_socket_t OnOpenProbeSocket(void*, curlsocktype, struct curl_sockaddr* address) {
+// Every connection of a probe, the first and each after a redirect, passes here with the address
+// it is about to reach.
+curl_socket_t OnOpenProbeSocket(void* target, curlsocktype, struct curl_sockaddr* address) {
+  if (address->family != AF_INET) return CURL_SOCKET_BAD;
+  const auto* peer = reinterpret_cast<const sockaddr_in*>(&address->addr);
+  if (IsLocalMachineAddress(peer->sin_addr) &&
+      !static_cast<const SProbeTarget*>(target)->allowLocalMachine)
+    return CURL_SOCKET_BAD;
   std::lock_guard<std::mutex> lock(g_probeSocketsLock);
   if (AbortRequested()) return CURL_SOCKET_BAD;
   const curl_socket_t fd =
@@ -51,6 +102,17 @@ int OnCloseProbeSocket(void*, curl_socket_t fd) {
   std::lock_guard<std::mutex> lock(g_probeSocketsLock);
   g_probeSockets.erase(fd);
   return close(fd);
+}
+
+// A probe never needs a name: the hosts come as addresses. Refusing every name also keeps a
+// redirect to one from waiting on a silent resolver past the time limit or the abort, since
+// libcurl joins its resolver thread when the handle is released.
+int OnProbeResolverStart(void*, void*, void* handle) {
+  char* url = nullptr;
+  if (curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK)
+    return 1;
+  in_addr address{};
+  return ParseIpv4Host(url, address) ? 0 : 1;
 }
 
 struct CEasyHandleCleanup {
@@ -85,9 +147,21 @@ bool SetPlatformOptions(CURL* handle) {
   if (curl_easy_setopt(handle, CURLOPT_NOPROXY, "*") != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProbeProgress) != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) != CURLE_OK) return false;
+  return curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, OnCloseProbeSocket) == CURLE_OK;
+}
+
+// What a LAN host may make a probe do: plain HTTP on every hop, a few redirects, no name
+// lookups, and no way onto this machine unless the probe was asked for it.
+bool SetContainmentOptions(CURL* handle, SProbeTarget* target) {
+  if (curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http") != CURLE_OK) return false;
+  if (curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http") != CURLE_OK) return false;
+  if (curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) != CURLE_OK) return false;
+  if (curl_easy_setopt(handle, CURLOPT_RESOLVER_START_FUNCTION, OnProbeResolverStart) != CURLE_OK)
+    return false;
+  if (curl_easy_setopt(handle, CURLOPT_RESOLVER_START_DATA, handle) != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, OnOpenProbeSocket) != CURLE_OK)
     return false;
-  return curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, OnCloseProbeSocket) == CURLE_OK;
+  return curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, target) == CURLE_OK;
 }
 
 // True when the transfer counts as an answer of a server; response then holds its body.
@@ -104,11 +178,14 @@ bool PerformProbe(CURL* handle) {
 std::string ProbeServer(std::string url, std::string postFields, long timeoutSeconds) {
   std::string response;
   if (AbortRequested()) return std::string();
+  SProbeTarget target;
+  in_addr asked{};
+  target.allowLocalMachine = ParseIpv4Host(url.c_str(), asked) && IsLoopback(asked);
   EasyHandle handle(curl_easy_init());
   if (!handle) return std::string();
   try {
     if (!SetProbeOptions(handle.get(), url, postFields, timeoutSeconds, &response) ||
-        !SetPlatformOptions(handle.get()))
+        !SetPlatformOptions(handle.get()) || !SetContainmentOptions(handle.get(), &target))
       return std::string();
     const bool succeeded = PerformProbe(handle.get());
     handle.reset();
@@ -122,15 +199,17 @@ size_t ProbeWriteCallback(char* data, size_t size, size_t count, void* userdata)
   if (userdata == nullptr) return 0;
   auto* response = static_cast<std::string*>(userdata);
   const size_t length = size * count;
+  const size_t room = kMaxProbeBodyBytes - std::min(response->size(), kMaxProbeBodyBytes);
   try {
-    response->append(data, length);
+    response->append(data, std::min(length, room));
   } catch (...) {
     // No exception may cross libcurl. An emptied buffer makes the probe's result empty, as if
     // the failure had been caught around the transfer.
     response->clear();
     return 0;
   }
-  return length;
+  // At the cap the transfer ends; what arrived of a 200 is still the answer.
+  return length <= room ? length : 0;
 }
 
 void SetAbortProbes(bool abort) {

@@ -1,5 +1,7 @@
 #include "Search.h"
 
+#include <algorithm>
+#include <charconv>
 #include <system_error>
 
 #include "ProbeServer.h"
@@ -9,6 +11,18 @@
 std::atomic<bool> g_bStopScan{false};
 CManualResetEvent g_hReplyEvent;
 std::string g_strLastResponder;
+
+bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes) {
+  const std::size_t lastDot = address.rfind('.');
+  if (lastDot == std::string::npos) return false;
+  const char* const end = address.data() + address.size();
+  int host = 0;
+  const auto [parsedTo, error] = std::from_chars(address.data() + lastDot + 1, end, host);
+  if (error != std::errc() || parsedTo != end || host < kFirstSweptHost || host > kLastSweptHost)
+    return false;
+  const std::string prefix = address.substr(0, lastDot);
+  return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end();
+}
 
 CSearch::CSearch(ISearchWindow& window, CUDP& udp) : m_window(window), m_udp(udp) {}
 
@@ -67,6 +81,9 @@ void CSearch::OnUdpReceive() {
   std::string sender;
   unsigned short senderPort = 0;
   if (m_udp.ReceiveFrom(buffer, sizeof buffer, sender, senderPort) < 0 || sender.empty()) return;
+  // Only the hosts this search asked can answer it; anything else is read and dropped, so that
+  // no stream of datagrams can grow the queue or keep the workers busy.
+  if (!m_bSearching || !IsSweptHost(sender, m_prefixes)) return;
   if (sender == g_strLastResponder) return;
   if (!m_queuedSenders.insert(sender).second) return;
   g_strLastResponder = sender;

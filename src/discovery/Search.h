@@ -20,6 +20,9 @@ inline constexpr int PROBE_WORKER_COUNT = 5;
 inline constexpr unsigned short kSearchLocalPort = 4321;
 // Receive buffer: a longer datagram is a failed receive.
 inline constexpr std::size_t kReceiveBufferSize = 512;
+// The host numbers swept in every /24 prefix.
+inline constexpr int kFirstSweptHost = 1;
+inline constexpr int kLastSweptHost = 254;
 // Every probe of a search gets this long, in seconds.
 inline constexpr long kProbeTimeoutSeconds = 2;
 
@@ -37,6 +40,10 @@ inline constexpr const char* kSearchInterrupted = "搜索中断";
 inline constexpr const char* kSearchComplete = "搜索完成";
 inline constexpr const char* kNoLocalAddress = "没有找到本地ip地址！";
 inline constexpr const char* kLocalAddressLog = "当前ip地址是：";
+
+// True when address ("a.b.c.d") is a host the sweep asks: its prefix is one of prefixes ("a.b.c")
+// and its host number lies between kFirstSweptHost and kLastSweptHost.
+bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes);
 
 // One search at a time on the local /24 networks: the node-status sweep on its own thread, then
 // PROBE_WORKER_COUNT probe workers, then the completion (list saved, single server opened). Owns
@@ -59,7 +66,8 @@ class CSearch {
   void OnStartSearch();
   // UI thread: the stop command (sets the stop flag only).
   void OnStopSearch();
-  // UI thread: one receive notification of the socket.
+  // UI thread: one receive notification of the socket. Reads one datagram; its sender is queued
+  // only while a search runs, only when it is a swept host, and only once per search.
   void OnUdpReceive();
   // UI thread: stops the sweep, aborts running probes, cancels the window's pending calls and
   // joins every thread; nothing is saved afterwards. Idempotent.

@@ -7,13 +7,11 @@
 
 namespace {
 constexpr unsigned short kNodeStatusPort = 137;
-constexpr int kFirstHost = 1;
-constexpr int kLastHost = 254;
 }  // namespace
 
 void CSearch::SweepThreadProc() {
   for (const std::string& prefix : m_prefixes) {
-    for (int host = kFirstHost; host <= kLastHost; ++host) {
+    for (int host = kFirstSweptHost; host <= kLastSweptHost; ++host) {
       if (g_bStopScan) {
         m_window.LogLine(kSearchInterrupted);
         EndSearch();

@@ -2,11 +2,15 @@
 
 #include <net/if.h>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+
+extern char** environ;
 
 namespace {
 
@@ -35,4 +39,14 @@ bool EnterOwnNetworkNamespace() {
 
 bool InOwnNetworkNamespace() {
   return g_inOwnNamespace;
+}
+
+bool RunIp(const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>("ip")};
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "ip", nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Moves the process into a fresh network namespace with only loopback up, so that its sockets
 // cannot reach the machine's networks or collide with other test processes. Call it before any
 // thread is started (threads started later inherit the namespace). False when that failed
@@ -8,3 +11,7 @@ bool EnterOwnNetworkNamespace();
 
 // True when EnterOwnNetworkNamespace has succeeded in this process.
 bool InOwnNetworkNamespace();
+
+// Runs `ip` with args (found on PATH) and waits for it; true when it succeeded. Only for
+// namespaces the test made itself.
+bool RunIp(const std::vector<std::string>& args);

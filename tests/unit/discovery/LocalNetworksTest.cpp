@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <ostream>
@@ -11,11 +9,10 @@
 #include <vector>
 
 #include "LocalNetworks.h"
+#include "PrivateNetwork.h"
 #include "Search.h"
 #include "SearchWindow.h"
 #include "TestEnvironment.h"
-
-extern char** environ;
 
 namespace {
 
@@ -95,17 +92,6 @@ TEST(LocalNetworksTest, CollectWithoutAddressesDoesNothing) {
 ino_t NetworkNamespaceOfThisThread() {
   struct stat info {};
   return stat("/proc/thread-self/ns/net", &info) == 0 ? info.st_ino : 0;
-}
-
-// Runs `ip` with args and waits for it; true when it succeeds.
-bool RunIp(const std::vector<std::string>& args) {
-  std::vector<char*> argv{const_cast<char*>("ip")};
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "ip", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct CNamespaceResult {

@@ -1,5 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,7 +14,9 @@
 #include <vector>
 
 #include "HttpTestServer.h"
+#include "PrivateNetwork.h"
 #include "ProbeServer.h"
+#include "TestEnvironment.h"
 
 namespace {
 
@@ -226,6 +231,197 @@ TEST(ProbeServerTest, ConcurrentProbesKeepTheirOwnBodies) {
     EXPECT_EQ(results[i], std::string(1000 + i, char('a' + i))) << i;
 }
 
+TEST(ProbeServerTest, EndlessBodyAtFullSpeedIsCutAtTheCapAndStillAnswers) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeEndlessBody(kVersionPath, 16 * 1024, std::chrono::milliseconds(0));
+  const std::string body = ProbeServer(server.Url(kVersionPath), "", kLongTimeoutSeconds);
+  ASSERT_FALSE(body.empty());
+  EXPECT_LE(body.size(), kMaxProbeBodyBytes);
+  EXPECT_EQ(body.find_first_not_of('x'), std::string::npos);
+}
+
+TEST(ProbeServerTest, BodyUpToTheCapIsReturnedWhole) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  const std::string body(kMaxProbeBodyBytes, 'v');
+  server.ServeStatus(kVersionPath, 200, body);
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), body);
+}
+
+// --- What an answering host can make a probe do. ---
+
+// An address of this test's own network namespace that is not loopback: a probe asked of it is
+// a probe of a LAN host.
+constexpr const char* kLanAddress = "10.250.0.1";
+
+bool HaveLanAddress() {
+  static const bool added = InOwnNetworkNamespace() &&
+                            RunIp({"addr", "add", std::string(kLanAddress) + "/32", "dev", "lo"});
+  return added;
+}
+
+// A loopback listener that never accepts: a connection that reached it waits in its queue.
+class CLoopbackListener {
+ public:
+  CLoopbackListener() {
+    m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        listen(m_fd, 8) != 0 ||
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+      return;
+    m_port = ntohs(local.sin_port);
+  }
+  ~CLoopbackListener() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  unsigned short Port() const { return m_port; }
+  bool WasReached() const {
+    const int connection = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (connection < 0) return false;
+    close(connection);
+    return true;
+  }
+
+ private:
+  int m_fd = -1;
+  unsigned short m_port = 0;
+};
+
+struct CRedirectCase {
+  const char* name;
+  // Where the LAN host redirects to; PORT stands for the loopback listener's port.
+  std::string location;
+};
+
+void PrintTo(const CRedirectCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string WithPort(std::string text, unsigned short port) {
+  const std::size_t at = text.find("PORT");
+  if (at != std::string::npos) text.replace(at, 4, std::to_string(port));
+  return text;
+}
+
+class ProbeContainment : public testing::TestWithParam<CRedirectCase> {};
+
+TEST_P(ProbeContainment, RedirectFromALanHostNeverReachesThisMachine) {
+  TREVASK_SKIP_UNLESS(HaveLanAddress(), "cannot add a LAN address in a namespace of its own");
+  CLoopbackListener victim;
+  ASSERT_NE(victim.Port(), 0);
+  CHttpTestServer lanHost;
+  ASSERT_TRUE(lanHost.Start(kLanAddress));
+  lanHost.ServeRedirect(kVersionPath, 302, WithPort(GetParam().location, victim.Port()));
+  EXPECT_EQ(ProbeServer(lanHost.Url(kVersionPath), "", 2), "");
+  EXPECT_FALSE(victim.WasReached());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, ProbeContainment,
+    testing::Values(CRedirectCase{"LoopbackHttp", "http://127.0.0.1:PORT/admin"},
+                    CRedirectCase{"LoopbackFtp", "ftp://127.0.0.1:PORT/"},
+                    CRedirectCase{"ZeroNetwork", "http://0.0.0.0:PORT/"},
+                    CRedirectCase{"LoopbackAsOneNumber", "http://2130706433:PORT/"},
+                    CRedirectCase{"LocalFile", "file:///etc/hostname"},
+                    CRedirectCase{"Gopher", "gopher://127.0.0.1:PORT/"}),
+    [](const testing::TestParamInfo<CRedirectCase>& info) { return std::string(info.param.name); });
+
+TEST(ProbeContainmentTest, LanHostAskedDirectlyAndItsOwnRedirectsStillAnswer) {
+  TREVASK_SKIP_UNLESS(HaveLanAddress(), "cannot add a LAN address in a namespace of its own");
+  CHttpTestServer lanHost;
+  ASSERT_TRUE(lanHost.Start(kLanAddress));
+  CHttpTestServer otherPort;
+  ASSERT_TRUE(otherPort.Start(kLanAddress));
+  lanHost.ServeRedirect(kVersionPath, 301, "/moved/version.txt");
+  lanHost.ServeStatus("/moved/version.txt", 200, "moved");
+  lanHost.ServeRedirect("/elsewhere", 302, otherPort.Url("/v"));
+  otherPort.ServeStatus("/v", 200, "other port");
+  EXPECT_EQ(ProbeServer(lanHost.Url(kVersionPath), "", 2), "moved");
+  EXPECT_EQ(ProbeServer(lanHost.Url("/elsewhere"), "", 2), "other port");
+}
+
+TEST(ProbeContainmentTest, ZeroAddressIsNotAskedEvenDirectly) {
+  CLoopbackListener victim;
+  ASSERT_NE(victim.Port(), 0);
+  EXPECT_EQ(ProbeServer("http://0.0.0.0:" + std::to_string(victim.Port()) + "/", "", 2), "");
+  EXPECT_FALSE(victim.WasReached());
+}
+
+TEST(ProbeContainmentTest, MoreThanFiveRedirectsAreNotFollowed) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  // /0 -> /1 -> ... -> /6, which answers.
+  for (int hop = 0; hop < 6; ++hop)
+    server.ServeRedirect("/" + std::to_string(hop), 302, "/" + std::to_string(hop + 1));
+  server.ServeStatus("/6", 200, "end");
+  EXPECT_EQ(ProbeServer(server.Url("/1"), "", 2), "end");
+  EXPECT_EQ(ProbeServer(server.Url("/0"), "", 2), "");
+}
+
+// A name server on 127.0.0.1:53 that never answers, named by a private /etc/resolv.conf of the
+// calling thread (a mount namespace of its own): the queries it got are counted afterwards.
+class CSilentNameServer {
+ public:
+  // On the thread that will probe; false when the namespace or the mounts cannot be made.
+  bool InstallOnThisThread() {
+    m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(53);
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+      return false;
+    char path[] = "/tmp/trevask-resolv-XXXXXX";
+    const int file = mkstemp(path);
+    if (file < 0) return false;
+    const std::string text = "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
+    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(file);
+    const bool mounted = written && unshare(CLONE_FS | CLONE_NEWNS) == 0 &&
+                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+    unlink(path);
+    return mounted;
+  }
+  ~CSilentNameServer() {
+    if (m_fd >= 0) close(m_fd);
+  }
+  int QueriesReceived() const {
+    int queries = 0;
+    char datagram[512];
+    while (queries < 1000 && recv(m_fd, datagram, sizeof datagram, MSG_DONTWAIT) >= 0) ++queries;
+    return queries;
+  }
+
+ private:
+  int m_fd = -1;
+};
+
+TEST(ProbeContainmentTest, RedirectToAHostNameLooksNothingUp) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeRedirect(kVersionPath, 302,
+                       "http://tarvolo-lab.test:" + std::to_string(server.Port()) + "/version.txt");
+  server.ServeStatus("/version.txt", 200, "named");
+  CSilentNameServer nameServer;
+  bool installed = false;
+  std::string result = "not returned";
+  std::thread probe([&] {
+    installed = nameServer.InstallOnThisThread();
+    if (installed) result = ProbeServer(server.Url(kVersionPath), "", 2);
+  });
+  probe.join();
+  TREVASK_SKIP_UNLESS(installed, "cannot give a thread a resolv.conf of its own (needs root)");
+  EXPECT_EQ(result, "");
+  EXPECT_EQ(nameServer.QueriesReceived(), 0);
+  EXPECT_EQ(ProbeServer("http://tarvolo-lab.test/tarvolo/version.txt", "", 2), "");
+}
+
 TEST(ProbeWriteCallbackTest, AppendsEverythingOrTakesNothingWithoutABuffer) {
   char data[] = "abcdef";
   std::string buffer = "0";
@@ -235,3 +431,15 @@ TEST(ProbeWriteCallbackTest, AppendsEverythingOrTakesNothingWithoutABuffer) {
 }
 
 }  // namespace
+
+TEST(ProbeWriteCallbackTest, StopsTakingAtTheCap) {
+  std::string buffer(kMaxProbeBodyBytes - 2, 'a');
+  char data[] = "bcdef";
+  EXPECT_EQ(ProbeWriteCallback(data, 1, 2, &buffer), 2u);
+  EXPECT_EQ(buffer.size(), kMaxProbeBodyBytes);
+  EXPECT_EQ(ProbeWriteCallback(data, 1, 1, &buffer), 0u);
+  EXPECT_EQ(buffer.size(), kMaxProbeBodyBytes);
+  buffer.assign(kMaxProbeBodyBytes - 1, 'a');
+  EXPECT_EQ(ProbeWriteCallback(data, 5, 1, &buffer), 0u);
+  EXPECT_EQ(buffer.substr(kMaxProbeBodyBytes - 2), "ab");
+}

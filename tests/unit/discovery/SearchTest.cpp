@@ -1,9 +1,13 @@
 // Whole searches on loopback: node-status stand-ins on 127.0.0.x:137, HTTP servers on
 // 127.0.0.x:80/81, the search socket on 4321, and a recording window on a fake UI thread.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -270,6 +274,56 @@ TEST_F(SearchTest, MisbehavingWebServersStillLetTheSearchComplete) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+}
+
+// A datagram to the search socket from address, as a spoofed or foreign answer would come.
+void SendToSearchFrom(const std::string& address) {
+  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  inet_pton(AF_INET, address.c_str(), &local.sin_addr);
+  sockaddr_in search{};
+  search.sin_family = AF_INET;
+  search.sin_port = htons(kSearchLocalPort);
+  search.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0) << address;
+  EXPECT_EQ(sendto(fd, "answer", 6, 0, reinterpret_cast<const sockaddr*>(&search), sizeof search),
+            6);
+  close(fd);
+}
+
+// Nobody outside the swept prefix was asked: such a sender is neither probed nor listed, and
+// its datagram does not end the sweep's wait.
+TEST_F(SearchTest, SenderOutsideTheSweptPrefixIsNotQueued) {
+  AddHosts({{"127.0.0.5", EAnswer::kSilent}});
+  CHttpTestServer& foreign = ServeVersion("127.0.1.9", 80);
+  m_window.SetOnLogLine([](const std::string& line) {
+    if (line == "127.0.0.5") SendToSearchFrom("127.0.1.9");
+  });
+  SearchOnce();
+
+  EXPECT_EQ(m_window.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(foreign.RequestCount(), 0u);
+  EXPECT_EQ(SavedServers(), kEarlierServers);
+}
+
+// Between searches the socket is drained and nothing is kept: no queue, no reply event.
+TEST_F(SearchTest, DatagramsWhileIdleAreDropped) {
+  AddHosts({});
+  CHttpTestServer& host = ServeVersion("127.0.0.9", 80);
+  auto sendAndDrain = [&] {
+    g_hReplyEvent.Reset();
+    for (int i = 0; i < 3; ++i) SendToSearchFrom("127.0.0.9");
+    // Reads whatever the socket's own notifications have not read yet.
+    for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_search.OnUdpReceive(); });
+    EXPECT_FALSE(g_hReplyEvent.Wait(0));
+  };
+  sendAndDrain();
+  SearchOnce();
+  sendAndDrain();
+
+  EXPECT_EQ(m_window.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(host.RequestCount(), 0u);
 }
 
 // A sender flooding the socket with answers is queued once and probed once.
