@@ -29,11 +29,16 @@ void CServerListCtrl::SetUpReportView(const QString& addressHeader, int addressW
 }
 
 int CServerListCtrl::InsertRowOnTop(const std::string& text) {
-  insertRow(0);
+  return InsertRowAt(0, text);
+}
+
+int CServerListCtrl::InsertRowAt(int row, const std::string& text) {
+  row = std::clamp(row, 0, rowCount());
+  insertRow(row);
   auto* item = new QTableWidgetItem(QString::fromStdString(text));
   item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-  setItem(0, 0, item);
-  return 0;
+  setItem(row, 0, item);
+  return row;
 }
 
 void CServerListCtrl::SetColumnText(int row, int column, const std::string& text) {

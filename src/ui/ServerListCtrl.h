@@ -16,6 +16,8 @@ class CServerListCtrl : public QTableWidget {
                        int actionWidth);
   // Inserts a row with text in column 0 at index 0 and returns that index.
   int InsertRowOnTop(const std::string& text);
+  // Inserts a row with text in column 0 before row (clamped to the rows there are); its index.
+  int InsertRowAt(int row, const std::string& text);
   void SetColumnText(int row, int column, const std::string& text);
   // Column 0; empty for a row that does not exist.
   std::string RowText(int row) const;

@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QSpinBox>
 #include <QtGlobal>
+#include <algorithm>
 
 #include "ConfigStore.h"
 #include "DialogTemplate.h"
@@ -16,7 +17,7 @@
 #include "IpAddressCtrl.h"
 #include "LocalNetworks.h"
 #include "MessageBox.h"
-#include "RememberedServers.h"
+#include "ProbeServer.h"
 #include "ServerListCtrl.h"
 #include "ShellOpen.h"
 
@@ -107,7 +108,11 @@ QWidget* CTREVASKDlg::GetDlgItem(int id) const {
 }
 
 void CTREVASKDlg::ShutdownSearch() {
-  m_search.Shutdown();
+  m_rememberedProbe.Stop();
+  // Remembered servers still being asked need not be waited for.
+  if (m_rememberedProbe.IsRunning()) SetAbortProbes(true);
+  m_search.Shutdown();  // also releases a probe thread waiting to list its server
+  m_rememberedProbe.Join();
 }
 
 void CTREVASKDlg::setVisible(bool visible) {
@@ -133,7 +138,7 @@ bool CTREVASKDlg::OnInitDialog() {
   m_editTimeout->setText(QString::number(m_spinTimeout->value()));
   SetUpServerList();
   m_search.SetPrefixes(CollectLocalNetworks(GetLocalIpv4Addresses(), *this));
-  ListLiveRememberedServers();
+  StartRememberedServerProbe();
   GetDlgItem(kIdStartSearch)->setFocus();
   return true;
 }
@@ -143,13 +148,26 @@ void CTREVASKDlg::SetUpServerList() {
                                 QString::fromUtf8(kActionColumn), kActionColumnWidth);
 }
 
-void CTREVASKDlg::ListLiveRememberedServers() {
+void CTREVASKDlg::StartRememberedServerProbe() {
   const ConfigStore* store = GetConfigStore();
   if (store == nullptr) return;
-  // Every row goes in on top: the last stored server that answers ends up first.
-  for (const std::string& url : FindLiveServers(store->m_serverUrls)) {
-    m_lstServers->InsertRowOnTop(url);
-  }
+  // In the background: the window opens at once, and dead servers hold nothing up.
+  m_rememberedProbe.Start(
+      store->m_serverUrls,
+      [this](std::size_t index, const std::string& url) {
+        m_uiCalls.Run([&] { InsertRememberedServer(index, url); });
+      },
+      [this] { m_uiCalls.Run([this] { emit RememberedServersProbed(); }); });
+}
+
+void CTREVASKDlg::InsertRememberedServer(std::size_t index, const std::string& url) {
+  if (m_bRememberedRowsClosed) return;
+  // The remembered rows are the top of the list, in descending order of their place in conf.dat.
+  const auto below = std::find_if(m_rememberedRows.begin(), m_rememberedRows.end(),
+                                  [index](std::size_t listed) { return listed < index; });
+  const int row = static_cast<int>(below - m_rememberedRows.begin());
+  m_rememberedRows.insert(below, index);
+  m_lstServers->InsertRowAt(row, url);
 }
 
 int CTREVASKDlg::OnServerFound(const std::string& url) {

@@ -2,8 +2,11 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "RememberedServers.h"
 #include "Search.h"
 #include "SearchWindow.h"
 #include "UdpSocket.h"
@@ -29,7 +32,8 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
 
   // The control with that id (see DialogTemplate.h), or null.
   QWidget* GetDlgItem(int id) const;
-  // Stops and joins every search thread; afterwards no thread touches the window. Idempotent.
+  // Stops and joins every search thread and the remembered servers' probe; afterwards no thread
+  // touches the window. Idempotent.
   void ShutdownSearch();
 
   void setVisible(bool visible) override;
@@ -61,6 +65,11 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   void ShowMessage(const std::string& text) override;
   void CancelPendingCalls() override;
 
+ signals:
+  // The remembered servers have all been probed, and every one that answered is listed (unless a
+  // search cleared the list first).
+  void RememberedServersProbed();
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -69,12 +78,19 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   void ConnectControls();
   void CreateSocket();
   void SetUpServerList();
-  void ListLiveRememberedServers();
+  void StartRememberedServerProbe();
+  // A remembered server answered: listed where its place in conf.dat puts it, the last stored on
+  // top, unless a search has cleared the list since.
+  void InsertRememberedServer(std::size_t index, const std::string& url);
   void EnableControl(int id, bool enable);
 
   CUDP m_udp;
   CUiThreadCall m_uiCalls{this};
   CSearch m_search{*this, m_udp};
+  CRememberedServerProbe m_rememberedProbe;
+  // Places in conf.dat of the remembered rows listed, top first (UI thread only).
+  std::vector<std::size_t> m_rememberedRows;
+  bool m_bRememberedRowsClosed = false;  // UI thread only
   QSocketNotifier* m_receiveNotifier = nullptr;
   QSpinBox* m_spinTimeout = nullptr;
   QLineEdit* m_editTimeout = nullptr;

@@ -54,7 +54,11 @@ std::string CTREVASKDlg::GetServerRowText(int row) {
 }
 
 void CTREVASKDlg::DeleteAllServerRows() {
-  m_uiCalls.Run([&] { m_lstServers->DeleteAllRows(); });
+  m_uiCalls.Run([&] {
+    // From now on the list is the search's: a remembered server answering late stays out of it.
+    m_bRememberedRowsClosed = true;
+    m_lstServers->DeleteAllRows();
+  });
 }
 
 void CTREVASKDlg::InsertServerRow(const std::string& text) {

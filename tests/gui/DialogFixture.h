@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ class DialogFixture : public testing::Test {
 
   void TearDown() override {
     if (!m_set) return;
+    m_probed.reset();
     m_dialog.reset();
     DestroyConfigStore();
     ResetModuleDirectoryForTesting();
@@ -45,9 +47,20 @@ class DialogFixture : public testing::Test {
 
   std::string SettingsFile() const { return m_directory.File("conf.dat"); }
 
+  // Opens the window and waits until every remembered server has been asked.
   CTREVASKDlg& Open() {
+    CTREVASKDlg& dialog = OpenWhileRememberedServersAreProbed();
+    if (m_probed->isEmpty()) EXPECT_TRUE(m_probed->wait(20000)) << "remembered servers not probed";
+    return dialog;
+  }
+
+  // Opens the window and returns at once; m_probed records the end of the remembered servers'
+  // probe.
+  CTREVASKDlg& OpenWhileRememberedServersAreProbed() {
+    m_probed.reset();
     m_dialog.reset();  // one window at a time: each binds the search port
     m_dialog = std::make_unique<CTREVASKDlg>();
+    m_probed = std::make_unique<QSignalSpy>(m_dialog.get(), &CTREVASKDlg::RememberedServersProbed);
     // Shown as far as the widgets know, but never painted: the painting would only run Qt's
     // image threads, which the thread sanitizer cannot follow. The real display is the
     // end-to-end test's.
@@ -75,5 +88,6 @@ class DialogFixture : public testing::Test {
   CMessageRecorder m_messages;
   CStandInOpener m_opener;
   std::unique_ptr<CTREVASKDlg> m_dialog;
+  std::unique_ptr<QSignalSpy> m_probed;
   bool m_set = false;
 };
