@@ -49,6 +49,8 @@ void CSearch::OnStartSearch() {
   {
     std::lock_guard<std::mutex> lock(m_csPending);
     m_pendingHosts.clear();
+    m_bSweepEnded = false;
+    m_bSweepInterrupted = false;
     m_nFinishedWorkers = 0;
     m_nStartedWorkers = 0;
   }
@@ -63,13 +65,30 @@ void CSearch::OnStartSearch() {
   m_window.InsertServerRow(kSearchingRow);
 
   m_bSearching = true;
-  try {
-    m_sweepThread = std::thread(&CSearch::SweepThreadProc, this);
-  } catch (const std::system_error&) {
+  if (!StartSearchThreads()) {
     // Without a sweep the search can only end here.
     m_window.LogLine(kSearchInterrupted);
     EndSearch();
   }
+}
+
+bool CSearch::StartSearchThreads() {
+  // Held while starting, so that no thread can count itself last before every thread is counted.
+  std::lock_guard<std::mutex> lock(m_csPending);
+  try {
+    m_sweepThread = std::thread(&CSearch::SweepThreadProc, this);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  for (int i = 0; i < PROBE_WORKER_COUNT; ++i) {
+    try {
+      m_workerThreads.emplace_back(&CSearch::ProbeThreadProc, this);
+      ++m_nStartedWorkers;
+    } catch (const std::system_error&) {
+      // The others still share the queue; completion waits only for the ones that run.
+    }
+  }
+  return true;
 }
 
 void CSearch::OnStopSearch() {
@@ -91,12 +110,18 @@ void CSearch::OnUdpReceive() {
     std::lock_guard<std::mutex> lock(m_csPending);
     m_pendingHosts.push_back(sender);
   }
+  m_hostQueued.notify_one();
   g_hReplyEvent.Set();
 }
 
 void CSearch::Shutdown() {
   if (m_bShutdown.exchange(true)) return;
   g_bStopScan = true;
+  {
+    // Taken once, so that a worker checking whether to wait sees the flag or gets the signal.
+    std::lock_guard<std::mutex> lock(m_csPending);
+  }
+  m_hostQueued.notify_all();
   // Process-wide: only worth throwing when this search may have probes in flight.
   if (m_bSearching) SetAbortProbes(true);
   g_hReplyEvent.Set();
@@ -105,7 +130,6 @@ void CSearch::Shutdown() {
 }
 
 void CSearch::JoinThreads() {
-  // The sweep stores the workers before it ends, so it goes first.
   if (m_sweepThread.joinable()) m_sweepThread.join();
   for (std::thread& worker : m_workerThreads) {
     if (worker.joinable()) worker.join();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
@@ -45,9 +46,11 @@ inline constexpr const char* kLocalAddressLog = "当前ip地址是：";
 // and its host number lies between kFirstSweptHost and kLastSweptHost.
 bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes);
 
-// One search at a time on the local /24 networks: the node-status sweep on its own thread, then
-// PROBE_WORKER_COUNT probe workers, then the completion (list saved, single server opened). Owns
-// and joins every thread it starts. Lives as long as the window that shows it.
+// One search at a time on the local /24 networks: the node-status sweep on its own thread and,
+// started with it, PROBE_WORKER_COUNT probe workers that probe each answering host as soon as it
+// is queued; then, once the sweep and every worker have ended, the completion (list saved, single
+// server opened). Owns and joins every thread it starts. Lives as long as the window that shows
+// it.
 class CSearch {
  public:
   // The owner routes the socket's receive notifications to OnUdpReceive; window and udp must
@@ -74,12 +77,18 @@ class CSearch {
   void Shutdown();
 
  private:
+  // The sweep and the workers, started with m_csPending held; false when the sweep cannot start.
+  bool StartSearchThreads();
   void SweepThreadProc();
-  // After the sweep: starts the workers; completes the search itself when none could start.
-  void StartProbeWorkers();
+  // Every address of every prefix; false when the stop command cut it short.
+  bool SweepPrefixes();
   void ProbeThreadProc();
-  // Next queued host, or empty when the queue is exhausted or the search is shut down.
+  // Next queued host; waits while the queue is empty and the sweep still runs. Empty when the
+  // sweep has ended and the queue is exhausted, after an interrupted sweep, or after Shutdown.
   std::string PopPendingHost();
+  // Run by the search thread that ends last: the completion, or after an interrupted sweep only
+  // the controls given back.
+  void CompleteSearch(bool sweepInterrupted);
   void FinishSearch();
   // Last window call of a search thread: gives the controls back. From then on a start is
   // honoured; the thread touches nothing of the window afterwards, so joining it cannot block.
@@ -91,8 +100,12 @@ class CSearch {
   std::vector<std::string> m_prefixes;
   std::string m_strCurrentHost;  // sweep thread only
 
-  std::mutex m_csPending;  // guards the queue and both worker counts
+  std::mutex m_csPending;  // guards the queue, the sweep's end and both worker counts
+  // Signalled when a host is queued, when the sweep ends and at Shutdown.
+  std::condition_variable m_hostQueued;
   std::deque<std::string> m_pendingHosts;
+  bool m_bSweepEnded = false;
+  bool m_bSweepInterrupted = false;
   int m_nFinishedWorkers = 0;
   int m_nStartedWorkers = 0;
 
@@ -101,7 +114,6 @@ class CSearch {
   std::set<std::string> m_queuedSenders;
 
   std::thread m_sweepThread;
-  // Filled by the sweep thread before it ends; read only after it has been joined.
   std::vector<std::thread> m_workerThreads;
   std::atomic<bool> m_bSearching{false};
   std::atomic<bool> m_bShutdown{false};

@@ -22,8 +22,11 @@ std::string FindServerUrl(const std::string& address) {
 }  // namespace
 
 std::string CSearch::PopPendingHost() {
-  std::lock_guard<std::mutex> lock(m_csPending);
-  if (m_bShutdown || m_pendingHosts.empty()) return {};
+  std::unique_lock<std::mutex> lock(m_csPending);
+  // Bounded by the sweep: it ends after its last address, at a stop and at Shutdown.
+  m_hostQueued.wait(lock,
+                    [this] { return m_bShutdown || m_bSweepEnded || !m_pendingHosts.empty(); });
+  if (m_bShutdown || m_bSweepInterrupted || m_pendingHosts.empty()) return {};
   std::string host = m_pendingHosts.front();
   m_pendingHosts.pop_front();
   return host;
@@ -35,12 +38,23 @@ void CSearch::ProbeThreadProc() {
     if (!serverUrl.empty()) m_window.ReportServerFound(serverUrl);
   }
   bool last = false;
+  bool sweepInterrupted = false;
   {
     std::lock_guard<std::mutex> lock(m_csPending);
     ++m_nFinishedWorkers;
-    last = m_nFinishedWorkers == m_nStartedWorkers;
+    last = m_bSweepEnded && m_nFinishedWorkers == m_nStartedWorkers;
+    sweepInterrupted = m_bSweepInterrupted;
   }
-  if (last && !m_bShutdown) FinishSearch();
+  if (last) CompleteSearch(sweepInterrupted);
+}
+
+void CSearch::CompleteSearch(bool sweepInterrupted) {
+  if (m_bShutdown) return;
+  if (sweepInterrupted) {
+    EndSearch();  // a stopped search saves and opens nothing
+  } else {
+    FinishSearch();
+  }
 }
 
 void CSearch::FinishSearch() {

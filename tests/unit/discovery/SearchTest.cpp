@@ -181,6 +181,11 @@ const OutcomeCase kOutcomeCases[] = {
      {kNoServerRow},
      {},
      kEarlierServers},
+    {"AnswerInTheLastWaitIsStillProbed",
+     {{"127.0.0.254", EAnswer::kNodeStatus, true}},
+     {"http://127.0.0.254/tarvolo"},
+     {"http://127.0.0.254/tarvolo"},
+     {"http://127.0.0.254/tarvolo"}},
     {"AnswerSentTwiceInARowIsProbedOnce",
      {{"127.0.0.9", EAnswer::kTwice, true}},
      {"http://127.0.0.9/tarvolo"},
@@ -364,10 +369,28 @@ TEST_F(SearchTest, SecondSearchFindsTheSameSingleServerAgain) {
   EXPECT_EQ(m_http.front()->RequestCount(), 2u);
 }
 
+// The stop ends the sweep before its next address. The workers finish the probes they are in and
+// take no further host; the search then ends without completing: nothing saved, nothing opened.
 TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSweepsAll) {
-  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.200", EAnswer::kNodeStatus}});
-  m_window.SetOnLogLine([this](const std::string& line) {
-    if (line == "127.0.0.100") m_search.OnStopSearch();
+  // Five servers that think a while keep the five workers busy; .16 is queued behind them.
+  std::vector<Host> hosts;
+  for (int host = 11; host <= 16; ++host)
+    hosts.push_back({"127.0.0." + std::to_string(host), EAnswer::kNodeStatus});
+  hosts.push_back({"127.0.0.200", EAnswer::kNodeStatus});
+  AddHosts(hosts);
+  std::vector<CHttpTestServer*> busy;
+  for (int host = 11; host <= 15; ++host) {
+    auto server = std::make_unique<CHttpTestServer>();
+    server->ServeStatus(kVersionPath, 200, "1.0.0.1", std::chrono::milliseconds(1500));
+    ASSERT_TRUE(server->Start("127.0.0." + std::to_string(host), 80));
+    busy.push_back(server.get());
+    m_http.push_back(std::move(server));
+  }
+  CHttpTestServer& queued = ServeVersion("127.0.0.16", 80);
+  m_window.SetOnLogLine([&](const std::string& line) {
+    if (line != "127.0.0.100") return;
+    for (CHttpTestServer* server : busy) EXPECT_TRUE(server->WaitForRequests(1));
+    m_search.OnStopSearch();
   });
   SearchOnce();
 
@@ -376,16 +399,73 @@ TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSwee
   EXPECT_EQ(log[0], kSearchInterrupted);
   EXPECT_EQ(log[1], "127.0.0.100");
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.200"), 0);
-  EXPECT_EQ(m_window.Rows(), Strings{kSearchingRow});
+  Strings rows = m_window.Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Strings{"http://127.0.0.11/tarvolo", "http://127.0.0.12/tarvolo",
+                           "http://127.0.0.13/tarvolo", "http://127.0.0.14/tarvolo",
+                           "http://127.0.0.15/tarvolo"}));
+  EXPECT_EQ(queued.RequestCount(), 0u) << "no host may be taken after a stop";
   EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
-  EXPECT_EQ(m_http.front()->RequestCount(), 0u) << "no worker may start after a stop";
+  EXPECT_TRUE(m_window.Opened().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 
   m_window.SetOnLogLine(nullptr);
   SearchOnce();
   EXPECT_EQ(SweptAddresses(), Sweep(1));
   EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_window.Rows().size(), 6u);
+}
+
+// A server is listed while the sweep still runs: the sweep is held at .200 until it is.
+TEST_F(SearchTest, ServerIsListedWhileTheSweepGoesOn) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
+  m_window.SetWaits(kSilentHostWait, {{"127.0.0.200", kAnsweringHostWait}});
+  bool found = false;
+  Strings logWhenFound;
+  m_window.SetOnServerFound([&](const std::string&) {
+    found = true;
+    logWhenFound = m_window.Log();
+    g_hReplyEvent.Set();  // ends the wait at .200
+  });
+  m_window.SetOnLogLine([&](const std::string& line) {
+    if (line == "127.0.0.200" && found) g_hReplyEvent.Set();
+  });
+  SearchOnce();
+
+  ASSERT_FALSE(logWhenFound.empty());
+  EXPECT_EQ(std::find(logWhenFound.begin(), logWhenFound.end(), "127.0.0.201"),
+            logWhenFound.end());
   EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+}
+
+// Closing the window while the sweep runs and every worker waits on a server that never
+// answers: everything is joined at once, and nothing is saved or opened.
+TEST_F(SearchTest, ShutdownDuringTheSweepWithProbesInFlightJoinsAndSavesNothing) {
+  std::vector<Host> hosts;
+  for (int host = 20; host < 20 + PROBE_WORKER_COUNT; ++host)
+    hosts.push_back({"127.0.0." + std::to_string(host), EAnswer::kNodeStatus});
+  AddHosts(hosts);
+  // No answer from .100: the sweep sits in a wait of 10 s there.
+  m_window.SetWaits(kSilentHostWait, {{"127.0.0.100", kAnsweringHostWait}});
+  std::vector<CHttpTestServer*> silent;
+  for (const Host& host : hosts) {
+    auto server = std::make_unique<CHttpTestServer>();
+    server->ServeSilence(kVersionPath);
+    ASSERT_TRUE(server->Start(host.address, 80));
+    silent.push_back(server.get());
+    m_http.push_back(std::move(server));
+  }
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+  for (CHttpTestServer* server : silent) ASSERT_TRUE(server->WaitForRequests(1));
+  ASSERT_TRUE(m_window.WaitForLogLine("127.0.0.100"));
+  m_ui.Run([this] { m_search.Shutdown(); });
+
+  EXPECT_EQ(m_window.IdleCount(), 0);
+  EXPECT_EQ(m_window.Log().front(), "127.0.0.100");
+  EXPECT_TRUE(m_window.Rows() == Strings{kSearchingRow});
+  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_EQ(SavedServers(), kEarlierServers);
 }
 
 // Another program holds the port: nothing can be sent, so no address is waited for (each wait
