@@ -65,8 +65,12 @@ def demo(binary, out_dir, on_user_display):
         second = labrun.Client(lab, display, binary, out_dir / "client")
         second.start()
         shown = second.wait_window()
-        show("second start", f"window shown after {shown:.3f} s with the remembered servers "
-             "that answer listed, before any search")
+        show("second start", f"window shown after {shown:.3f} s; the remembered servers are "
+             "asked in the background and listed as they answer, before any search")
+        rows = list(reversed(urls))  # the last stored on top
+        labrun.wait_until(lambda: second.read_rows() == rows, 60,
+                          "the remembered servers to be listed")
+        show(f"remembered servers listed ({len(rows)}), top first", "\n".join(rows))
         shot = screenshot(display, second, out_dir / "second-start.png", on_user_display)
         show("screenshot", str(shot))
         code, _ = second.close()

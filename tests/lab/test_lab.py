@@ -130,9 +130,11 @@ class Restart(LabCase):
         self.lab.stop(self.dead_host)
 
         second = self.client()
-        rows = second.read_rows()
-        # Each remembered server that answers goes in on top, so the last stored one leads.
-        self.assertEqual(rows, [url for url in reversed(remembered) if url != dead_url])
+        # The window opens at once and lists each remembered server that answers as it does; the
+        # last stored one leads.
+        expected = [url for url in reversed(remembered) if url != dead_url]
+        labrun.wait_until(lambda: second.read_rows() == expected, 60,
+                          f"the remembered servers {expected} to be listed")
         code, _ = second.close()
         self.assert_clean_exit(second, code)
         requests = self.lab.log("web80", "netbios").count("request from")
@@ -177,9 +179,11 @@ class HostileHosts(LabCase):
         self.assert_found_exactly(found, self.lab.expected())
         code, _ = client.close()
         self.assert_clean_exit(client, code)
-        for host in ("endless", "redirloop"):
+        for host in ("endless", "redirloop", "redirlocal", "redirname"):
             self.assertIn("/tarvolo/version.txt", self.lab.log(host, "web"),
                           f"the hostile host {host} must have been probed")
+        self.assertNotIn("/tarvolo", self.lab.log("client", "bait"),
+                         "a redirect must not reach the client's own loopback")
 
 
 def running(pid):

@@ -9,6 +9,8 @@ Modes:
   stallhead  200 status line only, then silence
   endless    200 with a body that never ends (sent at a bounded rate)
   redirloop  302 to itself, for ever
+  redirlocal 302 to the asking machine's own loopback (scripts/lab runs a bait server there)
+  redirname  302 to a host name, which a probe must never look up
 Any other path answers 404 with a body.
 
 Every loop is bounded: the server ends by itself after --lifetime seconds, a stall lasts at most
@@ -23,6 +25,8 @@ import time
 
 VERSION_PATH = "/tarvolo/version.txt"
 MOVED_PATH = "/tarvolo/moved/version.txt"
+LOOPBACK_URL = "http://127.0.0.1" + MOVED_PATH
+NAMED_URL = "http://tarvolo-lab.test" + MOVED_PATH
 APPLICATION_PATHS = ("/tarvolo", "/tarvolo/")  # the application itself answers the same way
 
 
@@ -86,6 +90,10 @@ def handle(conn, port, args):
             conn.sendall(response("200 OK", b""))
         elif mode == "redirect":
             conn.sendall(response("302 Found", b"", [f"Location: {MOVED_PATH}"]))
+        elif mode == "redirlocal":
+            conn.sendall(response("302 Found", b"", [f"Location: {LOOPBACK_URL}"]))
+        elif mode == "redirname":
+            conn.sendall(response("302 Found", b"", [f"Location: {NAMED_URL}"]))
         elif mode == "redirloop":
             conn.sendall(response("302 Found", b"", [f"Location: {path}"]))
         elif mode == "stall":
@@ -125,7 +133,8 @@ def main():
     parser.add_argument(
         "--mode",
         required=True,
-        choices=["empty", "redirect", "stall", "stallhead", "endless", "redirloop"],
+        choices=["empty", "redirect", "stall", "stallhead", "endless", "redirloop", "redirlocal",
+                 "redirname"],
     )
     parser.add_argument("--lifetime", type=float, default=3600)
     parser.add_argument("--stall-seconds", type=float, default=30)
