@@ -1,8 +1,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "HttpTestServer.h"
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
+#include "SilentNameServer.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -363,45 +362,6 @@ TEST(ProbeContainmentTest, MoreThanFiveRedirectsAreNotFollowed) {
   EXPECT_EQ(ProbeServer(server.Url("/0"), "", 2), "");
 }
 
-// A name server on 127.0.0.1:53 that never answers, named by a private /etc/resolv.conf of the
-// calling thread (a mount namespace of its own): the queries it got are counted afterwards.
-class CSilentNameServer {
- public:
-  // On the thread that will probe; false when the namespace or the mounts cannot be made.
-  bool InstallOnThisThread() {
-    m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(53);
-    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
-      return false;
-    char path[] = "/tmp/trevask-resolv-XXXXXX";
-    const int file = mkstemp(path);
-    if (file < 0) return false;
-    const std::string text = "nameserver 127.0.0.1\noptions timeout:5 attempts:2\n";
-    const bool written = write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(file);
-    const bool mounted = written && unshare(CLONE_FS | CLONE_NEWNS) == 0 &&
-                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                         mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
-    unlink(path);
-    return mounted;
-  }
-  ~CSilentNameServer() {
-    if (m_fd >= 0) close(m_fd);
-  }
-  int QueriesReceived() const {
-    int queries = 0;
-    char datagram[512];
-    while (queries < 1000 && recv(m_fd, datagram, sizeof datagram, MSG_DONTWAIT) >= 0) ++queries;
-    return queries;
-  }
-
- private:
-  int m_fd = -1;
-};
-
 TEST(ProbeContainmentTest, RedirectToAHostNameLooksNothingUp) {
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
@@ -409,10 +369,10 @@ TEST(ProbeContainmentTest, RedirectToAHostNameLooksNothingUp) {
                        "http://tarvolo-lab.test:" + std::to_string(server.Port()) + "/version.txt");
   server.ServeStatus("/version.txt", 200, "named");
   CSilentNameServer nameServer;
-  bool installed = false;
+  bool installed = nameServer.Start();
   std::string result = "not returned";
   std::thread probe([&] {
-    installed = nameServer.InstallOnThisThread();
+    installed = installed && nameServer.UseOnThisThread();
     if (installed) result = ProbeServer(server.Url(kVersionPath), "", 2);
   });
   probe.join();
