@@ -17,10 +17,13 @@ void CSearch::SweepThreadProc() {
     last = m_nFinishedWorkers == m_nStartedWorkers;
   }
   m_hostQueued.notify_all();
+  m_window.ReportSweepEnded();
   if (last) CompleteSearch(interrupted);
 }
 
 bool CSearch::SweepPrefixes() {
+  const int total = static_cast<int>(m_prefixes.size()) * (kLastSweptHost - kFirstSweptHost + 1);
+  int swept = 0;
   for (const std::string& prefix : m_prefixes) {
     for (int host = kFirstSweptHost; host <= kLastSweptHost; ++host) {
       if (g_bStopScan) {
@@ -36,6 +39,7 @@ bool CSearch::SweepPrefixes() {
         g_hReplyEvent.Wait(waitMilliseconds);
         g_hReplyEvent.Reset();
       }
+      m_window.ReportSweepProgress(++swept, total);
     }
   }
   return true;

@@ -34,6 +34,12 @@ class ISearchWindow {
   virtual void DeleteAllServerRows() = 0;
   virtual void InsertServerRow(const std::string& text) = 0;  // text only, at index 0
 
+  // The sweep has asked `swept` of its `total` addresses. From the sweep thread, once per
+  // address: returns at once, without waiting for the UI thread, which shows it at its own pace.
+  virtual void ReportSweepProgress(int swept, int total) = 0;
+  // The sweep has ended (done or stopped); the probes still running finish. Returns at once.
+  virtual void ReportSweepEnded() = 0;
+
   // A probe worker found a server: the window lists it (OnServerFound) before this returns.
   virtual void ReportServerFound(const std::string& url) = 0;
   // Hands a URL to the desktop's opener; the result is ignored.

@@ -15,7 +15,8 @@ CServerListCtrl::CServerListCtrl(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
-  horizontalHeader()->setStretchLastSection(false);
+  // The action column takes whatever width the address column leaves, so its text is never cut.
+  horizontalHeader()->setStretchLastSection(true);
   horizontalHeader()->setSectionsClickable(false);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }

@@ -3,9 +3,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QSpinBox>
+#include <QTimer>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -35,6 +37,10 @@ constexpr int kMinWaitMilliseconds = 20;
 constexpr int kMaxWaitMilliseconds = 10000;
 constexpr int kAddressColumnWidth = 200;
 constexpr int kActionColumnWidth = 100;
+// The progress bar fills the free space between the help and the start buttons.
+constexpr QRect kSearchProgressUnits{74, 209, 266, 12};
+// Often enough to look live, rarely enough to cost the sweep nothing.
+constexpr int kProgressUpdateMilliseconds = 40;
 
 QIcon LoadAppIcon() {
   InitIconResource();
@@ -72,6 +78,7 @@ void CTREVASKDlg::CreateControls() {
     CreateTemplateControl(control, this, units);
   }
   setFixedSize(units.ToPixelsX(kDialogWidthUnits), units.ToPixelsY(kDialogHeightUnits));
+  CreateSearchProgress(units);
 
   m_spinTimeout = qobject_cast<QSpinBox*>(GetDlgItem(kIdTimeoutSpin));
   m_editTimeout = qobject_cast<QLineEdit*>(GetDlgItem(kIdTimeoutEdit));
@@ -79,6 +86,45 @@ void CTREVASKDlg::CreateControls() {
   m_ipEnd = qobject_cast<CIpAddressCtrl*>(GetDlgItem(kIdIpEnd));
   m_lstServers = qobject_cast<CServerListCtrl*>(GetDlgItem(kIdServerList));
   m_ipStart = qobject_cast<CIpAddressCtrl*>(GetDlgItem(kIdIpStart));
+}
+
+void CTREVASKDlg::CreateSearchProgress(const CDialogUnits& units) {
+  m_progressSearch = new QProgressBar(this);
+  m_progressSearch->setGeometry(units.ToPixels(kSearchProgressUnits.x(), kSearchProgressUnits.y(),
+                                               kSearchProgressUnits.width(),
+                                               kSearchProgressUnits.height()));
+  m_progressSearch->setAlignment(Qt::AlignCenter);
+  m_progressSearch->hide();
+  m_progressTimer = new QTimer(this);
+  m_progressTimer->setInterval(kProgressUpdateMilliseconds);
+  connect(m_progressTimer, &QTimer::timeout, this, &CTREVASKDlg::UpdateSearchProgress);
+}
+
+void CTREVASKDlg::ShowSearchProgress(bool show) {
+  if (show) {
+    m_nSwept = 0;
+    m_nSweepTotal = 0;
+    m_bSweepEnded = false;
+    UpdateSearchProgress();
+    m_progressTimer->start();
+  } else {
+    m_progressTimer->stop();
+  }
+  m_progressSearch->setVisible(show);
+}
+
+void CTREVASKDlg::UpdateSearchProgress() {
+  const int total = m_nSweepTotal;
+  if (m_bSweepEnded || total == 0) {
+    m_progressSearch->setRange(0, 0);  // busy: the sweep is over, the last probes finish
+    m_progressSearch->setFormat(QString::fromUtf8(kSearchingRow));
+    return;
+  }
+  const int swept = m_nSwept;
+  m_progressSearch->setRange(0, total);
+  m_progressSearch->setValue(swept);
+  m_progressSearch->setFormat(
+      QStringLiteral("%1 %2/%3").arg(QString::fromUtf8(kSearchingRow)).arg(swept).arg(total));
 }
 
 void CTREVASKDlg::ConnectControls() {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@ class CIpAddressCtrl;
 class CServerListCtrl;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QSocketNotifier;
 class QSpinBox;
+class QTimer;
 
 // The program's only window: lists the servers, runs the search and opens a chosen server.
 // OnInitDialog runs before the window is first shown. Search threads reach the controls only
@@ -60,6 +63,8 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   std::string GetServerRowText(int row) override;
   void DeleteAllServerRows() override;
   void InsertServerRow(const std::string& text) override;
+  void ReportSweepProgress(int swept, int total) override;
+  void ReportSweepEnded() override;
   void ReportServerFound(const std::string& url) override;
   void OpenUrl(const std::string& url) override;
   void ShowMessage(const std::string& text) override;
@@ -75,6 +80,11 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
 
  private:
   void CreateControls();
+  void CreateSearchProgress(const class CDialogUnits& units);
+  // Shown from the start of a search until the controls come back.
+  void ShowSearchProgress(bool show);
+  // Timer tick while a search runs: the sweep's count, then a busy bar for the last probes.
+  void UpdateSearchProgress();
   void ConnectControls();
   void CreateSocket();
   void SetUpServerList();
@@ -98,6 +108,12 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   CIpAddressCtrl* m_ipEnd = nullptr;
   CServerListCtrl* m_lstServers = nullptr;
   CIpAddressCtrl* m_ipStart = nullptr;
+  QProgressBar* m_progressSearch = nullptr;
+  QTimer* m_progressTimer = nullptr;
+  // Written by the sweep thread without waiting, read by the timer on the UI thread.
+  std::atomic<int> m_nSwept{0};
+  std::atomic<int> m_nSweepTotal{0};
+  std::atomic<bool> m_bSweepEnded{false};
   QIcon m_hIcon;
   bool m_bInitialised = false;
 };

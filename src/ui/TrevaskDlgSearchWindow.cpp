@@ -38,7 +38,17 @@ void CTREVASKDlg::SetSearchControlsIdle(bool idle) {
   m_uiCalls.Run([&] {
     for (int id : kSearchControls) EnableControl(id, idle);
     EnableControl(kIdStopSearch, !idle);
+    ShowSearchProgress(!idle);
   });
+}
+
+void CTREVASKDlg::ReportSweepProgress(int swept, int total) {
+  m_nSweepTotal = total;
+  m_nSwept = swept;
+}
+
+void CTREVASKDlg::ReportSweepEnded() {
+  m_bSweepEnded = true;
 }
 
 int CTREVASKDlg::GetServerRowCount() {

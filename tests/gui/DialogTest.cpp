@@ -101,7 +101,10 @@ TEST_F(WindowTest, ServerListIsAReportViewWithTwoLeftAlignedColumns) {
   EXPECT_EQ(list.horizontalHeaderItem(0)->text().toStdString(), kAddressColumn);
   EXPECT_EQ(list.horizontalHeaderItem(1)->text().toStdString(), kActionColumn);
   EXPECT_EQ(list.columnWidth(0), 200);
-  EXPECT_EQ(list.columnWidth(1), 100);
+  // The action column takes the rest of the list, wide enough for its text.
+  EXPECT_EQ(list.columnWidth(0) + list.columnWidth(1), list.viewport()->width());
+  EXPECT_GE(list.columnWidth(1),
+            list.fontMetrics().horizontalAdvance(QString::fromUtf8(kVisitAction)) + 8);
   EXPECT_TRUE(list.horizontalHeader()->defaultAlignment().testFlag(Qt::AlignLeft));
   EXPECT_TRUE(list.showGrid());
   EXPECT_EQ(list.selectionBehavior(), QAbstractItemView::SelectRows);

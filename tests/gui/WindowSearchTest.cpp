@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -71,6 +72,39 @@ TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
   EXPECT_TRUE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
   EXPECT_FALSE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
   EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// The bar between the help and the start buttons counts the addresses swept while the search
+// runs, turns busy while the last probe finishes, and goes when the controls come back.
+TEST_F(WindowSearchTest, ProgressBarCountsTheSweepThenWaitsForTheLastProbeThenHides) {
+  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.254", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nodeStatus.Start());
+  CHttpTestServer slow;
+  slow.ServeStatus(kVersionPath, 200, "1.0.0.1", std::chrono::milliseconds(1000));
+  ASSERT_TRUE(slow.Start("127.0.0.254", 80));
+
+  CTREVASKDlg& dialog = Open();
+  auto* bar = dialog.findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisible());
+  const QRect help = dialog.GetDlgItem(kIdHelp)->geometry();
+  const QRect start = dialog.GetDlgItem(kIdStartSearch)->geometry();
+  EXPECT_GT(bar->geometry().left(), help.right());
+  EXPECT_LT(bar->geometry().right(), start.left());
+
+  ClickStart();
+  EXPECT_TRUE(bar->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() == 254 && bar->value() >= 100; }));
+  EXPECT_EQ(bar->text().toStdString(), "正在查找... " + std::to_string(bar->value()) + "/254");
+  // The server at .254 answers in the sweep's last wait and takes a second to answer its probe.
+  ASSERT_TRUE(WaitUntil([&] { return slow.RequestCount() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() == 0; }));
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
+
+  ASSERT_TRUE(WaitUntil([&] { return dialog.GetDlgItem(kIdStartSearch)->isEnabled(); }));
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(Rows(), Strings{"http://127.0.0.254/tarvolo"});
 }
 
 TEST_F(WindowSearchTest, ClosingDuringTheSweepStopsAtOnceAndSavesNothing) {

@@ -32,6 +32,8 @@ class CCallRecordingWindow : public ISearchWindow {
   std::string GetServerRowText(int) override { return Unexpected("GetServerRowText"), ""; }
   void DeleteAllServerRows() override { Unexpected("DeleteAllServerRows"); }
   void InsertServerRow(const std::string&) override { Unexpected("InsertServerRow"); }
+  void ReportSweepProgress(int, int) override { Unexpected("ReportSweepProgress"); }
+  void ReportSweepEnded() override { Unexpected("ReportSweepEnded"); }
   void ReportServerFound(const std::string&) override { Unexpected("ReportServerFound"); }
   void OpenUrl(const std::string&) override { Unexpected("OpenUrl"); }
   void ShowMessage(const std::string&) override { Unexpected("ShowMessage"); }

@@ -101,6 +101,17 @@ void CRecordingWindow::SetSearchControlsIdle(bool idle) {
   });
 }
 
+// Not through the UI thread: the window takes these without making the sweep wait.
+void CRecordingWindow::ReportSweepProgress(int swept, int total) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_progress.push_back(std::to_string(swept) + "/" + std::to_string(total));
+}
+
+void CRecordingWindow::ReportSweepEnded() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_progress.push_back("ended");
+}
+
 int CRecordingWindow::GetServerRowCount() {
   int count = 0;
   OnUi([&] {
@@ -216,6 +227,11 @@ std::vector<std::string> CRecordingWindow::Found() const {
 std::vector<bool> CRecordingWindow::ControlStates() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_controlStates;
+}
+
+std::vector<std::string> CRecordingWindow::Progress() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_progress;
 }
 
 int CRecordingWindow::IdleCount() const {

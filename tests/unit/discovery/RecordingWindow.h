@@ -34,6 +34,8 @@ class CRecordingWindow : public ISearchWindow {
   std::string GetServerRowText(int row) override;
   void DeleteAllServerRows() override;
   void InsertServerRow(const std::string& text) override;
+  void ReportSweepProgress(int swept, int total) override;
+  void ReportSweepEnded() override;
   void ReportServerFound(const std::string& url) override;
   void OpenUrl(const std::string& url) override;
   void ShowMessage(const std::string& text) override;
@@ -51,6 +53,8 @@ class CRecordingWindow : public ISearchWindow {
   std::vector<std::string> Found() const;
   std::vector<bool> ControlStates() const;  // every SetSearchControlsIdle argument in order
   int IdleCount() const;
+  // Every progress report as "swept/total", and "ended" for the end of the sweep, in order.
+  std::vector<std::string> Progress() const;
 
  private:
   bool WaitUntil(const std::function<bool()>& condition);  // m_mutex held while it is evaluated
@@ -73,6 +77,7 @@ class CRecordingWindow : public ISearchWindow {
   std::vector<std::string> m_messages;
   std::vector<std::string> m_found;
   std::vector<bool> m_controlStates;
+  std::vector<std::string> m_progress;
 };
 
 // Generous bound for every wait of the search tests.

@@ -207,6 +207,10 @@ TEST_P(SearchOutcomeTest, ListsSavesAndOpensWhatItFound) {
   EXPECT_EQ(SweptAddresses(), Sweep(1));
   EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
   EXPECT_TRUE(m_window.Messages().empty());
+  Strings progress;
+  for (int swept = 1; swept <= 254; ++swept) progress.push_back(std::to_string(swept) + "/254");
+  progress.push_back("ended");
+  EXPECT_EQ(m_window.Progress(), progress);
   // Every server was probed exactly once on the port it was listed with, and never beyond it.
   for (const auto& server : m_http) {
     const std::string url = server->Port() == 80 ? "http://" + server->Address() + "/tarvolo"
@@ -351,6 +355,10 @@ TEST_F(SearchTest, HostAnsweringAgainLaterInTheSearchIsQueuedOnce) {
 
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 2);
   EXPECT_EQ(SweptAddresses(), Sweep(2));
+  const Strings progress = m_window.Progress();
+  ASSERT_EQ(progress.size(), 509u);
+  EXPECT_EQ(progress[0], "1/508");
+  EXPECT_EQ(progress[507], "508/508");
   EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_window.Opened(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.9/tarvolo"});
@@ -399,6 +407,10 @@ TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSwee
   EXPECT_EQ(log[0], kSearchInterrupted);
   EXPECT_EQ(log[1], "127.0.0.100");
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.200"), 0);
+  const Strings progress = m_window.Progress();
+  ASSERT_EQ(progress.size(), 101u);
+  EXPECT_EQ(progress[99], "100/254");
+  EXPECT_EQ(progress[100], "ended");
   Strings rows = m_window.Rows();
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (Strings{"http://127.0.0.11/tarvolo", "http://127.0.0.12/tarvolo",
@@ -433,8 +445,7 @@ TEST_F(SearchTest, ServerIsListedWhileTheSweepGoesOn) {
   SearchOnce();
 
   ASSERT_FALSE(logWhenFound.empty());
-  EXPECT_EQ(std::find(logWhenFound.begin(), logWhenFound.end(), "127.0.0.201"),
-            logWhenFound.end());
+  EXPECT_EQ(std::find(logWhenFound.begin(), logWhenFound.end(), "127.0.0.201"), logWhenFound.end());
   EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_window.Log().front(), kSearchComplete);
 }
