@@ -3,6 +3,7 @@
 // "hostile", one more host sends an endless body at full speed, and datagrams from tens of
 // thousands of source addresses flood the search port while the window is idle and during the
 // search. Prints figures; asserts nothing.
+// With 0 answering hosts it is the sweep's pacing through the real window, progress bar included.
 // Usage: bench_app_search_memory [ANSWERING_HOSTS] [hostile]   (root: own network namespace)
 #include <arpa/inet.h>
 #include <curl/curl.h>
@@ -104,7 +105,7 @@ bool SearchCompleted(CTREVASKDlg& dialog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int hosts = argc > 1 ? std::max(1, std::min(200, std::atoi(argv[1]))) : 20;
+  const int hosts = argc > 1 ? std::max(0, std::min(200, std::atoi(argv[1]))) : 20;
   const bool hostile = argc > 2 && std::strcmp(argv[2], "hostile") == 0;
   constexpr long kFloodDatagrams = 200000;
   constexpr int kFloodSenders = 50000;
@@ -189,6 +190,8 @@ int main(int argc, char** argv) {
                 hostile ? " and one with an endless body" : "",
                 qobject_cast<QTableWidget*>(dialog.GetDlgItem(kIdServerList))->rowCount(),
                 SearchCompleted(dialog) ? "completed" : "did NOT complete", seconds);
+    // The window's own wait per address, 20 ms, over the one /24 of this namespace.
+    std::printf("search / nominal sweep waits (254 x 20 ms) = %.4f\n", seconds / (254 * 0.020));
     std::printf(
         "peak resident memory: before the window %.1f MiB, window open %.1f MiB, "
         "after the search %.1f MiB\n",

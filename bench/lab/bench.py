@@ -124,15 +124,18 @@ def report(runs, waits, probes, probe_found, peer, expected, net):
     row(f"nominal sweep waits ({SWEPT_HOSTS_PER_PREFIX} x 20 ms x 1 prefix)", f"{waits:.3f} s")
     row(f"probes' own cost (curl, {PROBE_WORKERS} workers, answering hosts)", f"{probes:.3f} s")
     row("waits + probes", f"{bound:.3f} s")
-    row("ratio whole search / (waits + probes)", f"{search / bound:.3f}", "target <= 1.05")
+    row("ratio whole search / nominal sweep waits", f"{search / waits:.3f}",
+        "target <= 1.05: the probes overlap the sweep")
+    row("ratio whole search / (waits + probes)", f"{search / bound:.3f}")
     row("peer: nbtscan over the /24", f"{scan_s:.3f} s", f"{len(listed)} hosts listed")
     row("peer: curl on :80 and :81 of every listed host", f"{curl_s:.3f} s")
     row("peer: whole pipeline", f"{scan_s + curl_s:.3f} s")
+    row("ratio trevask / peer pipeline", f"{search / (scan_s + curl_s):.3f}", "target <= 0.8")
     row("trevask: time to window shown, no conf.dat",
         f"{statistics.median(r['window'] for r in runs):.3f} s")
     row("trevask: time to window shown, servers remembered",
         f"{statistics.median(r['window_remembered'] for r in runs):.3f} s",
-        "remembered servers are probed before the window shows")
+        "remembered servers are probed in the background")
     row("trevask: peak resident memory (VmHWM) after a search",
         f"{max(r['rss'] for r in runs) / 1024:.1f} MiB")
 
