@@ -24,9 +24,8 @@ def show(title, text):
     print(text.rstrip("\n") if text else "(nothing)")
 
 
-def screenshot(display, client, path, on_user_display):
-    # On the user's own screen only the window is taken; under Xvfb the screen is ours.
-    return display.screenshot(path, client.window if on_user_display else "root")
+def screenshot(display, client, path):
+    return display.screenshot(path, client.window)
 
 
 def demo(binary, out_dir, on_user_display):
@@ -57,7 +56,7 @@ def demo(binary, out_dir, on_user_display):
         opened = client.opened_servers()
         show("would have been opened (stand-in xdg-open)",
              "\n".join(opened) if opened else "nothing: several servers were found")
-        shot = screenshot(display, client, out_dir / "first-start.png", on_user_display)
+        shot = screenshot(display, client, out_dir / "first-start.png")
         show("screenshot", str(shot))
         code, _ = client.close()
         show("first start closed", f"exit code {code}")
@@ -71,7 +70,7 @@ def demo(binary, out_dir, on_user_display):
         labrun.wait_until(lambda: second.read_rows() == rows, 60,
                           "the remembered servers to be listed")
         show(f"remembered servers listed ({len(rows)}), top first", "\n".join(rows))
-        shot = screenshot(display, second, out_dir / "second-start.png", on_user_display)
+        shot = screenshot(display, second, out_dir / "second-start.png")
         show("screenshot", str(shot))
         code, _ = second.close()
         show("second start closed", f"exit code {code}")
