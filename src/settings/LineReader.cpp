@@ -50,3 +50,11 @@ bool CLineReader::Fill() {
     }
   }
 }
+
+bool CTextLines::Next(std::string& line) {
+  if (m_rest.empty()) return false;
+  const std::size_t lineFeed = m_rest.find('\n');
+  line.assign(m_rest.substr(0, lineFeed));
+  m_rest.remove_prefix(lineFeed == std::string_view::npos ? m_rest.size() : lineFeed + 1);
+  return true;
+}

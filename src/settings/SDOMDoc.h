@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Reader of section/key text files:
@@ -30,6 +31,7 @@ struct SDOMSection {
   std::vector<SDOMEntry> m_bracketEntries;  // values that were written as [text], brackets off
 };
 
+class ILineSource;
 class SDOMDoc;
 
 // Answer of SDOMDoc::FindSection. Owns nothing; valid until the document is cleared or destroyed.
@@ -52,10 +54,13 @@ class SDOMDoc {
   SDOMDoc(const SDOMDoc&) = delete;
   SDOMDoc& operator=(const SDOMDoc&) = delete;
 
-  // Replaces the content with the file's. False after a parse error: the file cannot be opened
-  // or read as a regular file, a section header repeats a name, or a key=value line comes before
-  // the first header. A parse error writes "[SDOMDoc]: Parse Error." to stderr and leaves the
-  // document empty.
+  // Replaces the content with what text holds, line by line as a file would. False after a
+  // parse error (a section header repeats a name, or a key=value line comes before the first
+  // header), leaving the document empty. Writes nothing anywhere.
+  bool LoadText(std::string_view text);
+
+  // The same from the file at path; a file that cannot be opened or read as a regular file is a
+  // parse error as well. A parse error writes "[SDOMDoc]: Parse Error." to stderr.
   bool LoadFile(const char* path);
 
   // Deletes every section with its entries.
@@ -72,6 +77,9 @@ class SDOMDoc {
   const SDOMSection* FirstSection() const { return m_pFirstSection; }
 
  private:
+  // The parser itself: replaces the content with the lines of source; false after a parse error
+  // or a failed read, leaving the document empty.
+  bool Parse(ILineSource& source);
   bool ReadLine(std::string& line, SDOMSection*& current);
   bool ReadHeader(const std::string& line, SDOMSection*& current);
   bool ReadEntry(const std::string& line, SDOMSection* current);

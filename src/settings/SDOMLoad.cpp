@@ -1,4 +1,4 @@
-// SDOMDoc::LoadFile and the rules for one line.
+// SDOMDoc's parser, its two front doors and the rules for one line.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,19 +41,30 @@ bool IsBracketed(std::string_view text) {
 
 }  // namespace
 
+bool SDOMDoc::LoadText(std::string_view text) {
+  CTextLines lines(text);
+  return Parse(lines);
+}
+
 bool SDOMDoc::LoadFile(const char* path) {
   Clear();
   const int fd = OpenRegularFile(path);
   if (fd < 0) return FailParse();
   CLineReader reader(fd);
+  const bool bOk = Parse(reader);
+  ::close(fd);
+  return bOk ? true : FailParse();
+}
+
+bool SDOMDoc::Parse(ILineSource& source) {
+  Clear();
   std::string line;
   SDOMSection* current = nullptr;
   bool bOk = true;
-  while (bOk && reader.Next(line)) bOk = ReadLine(line, current);
-  if (reader.Failed()) bOk = false;
-  ::close(fd);
-  if (!bOk) return FailParse();
-  return true;
+  while (bOk && source.Next(line)) bOk = ReadLine(line, current);
+  if (source.Failed()) bOk = false;
+  if (!bOk) Clear();
+  return bOk;
 }
 
 // The tests for empty, comment, CR and header look at the whole line, NUL bytes included; names,

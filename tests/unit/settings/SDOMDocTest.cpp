@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 #include "SDOMDoc.h"
@@ -111,15 +113,8 @@ class SDOMDocParseTest : public testing::TestWithParam<SParseCase> {};
 
 TEST_P(SDOMDocParseTest, LoadsByTheRules) {
   const SParseCase& c = GetParam();
-  CTempDir dir;
-  ASSERT_TRUE(dir.Created());
-  WriteBytes(dir.Path("conf.dat"), c.content);
   SDOMDoc doc;
-  testing::internal::CaptureStderr();
-  const bool bLoaded = doc.LoadFile(dir.Path("conf.dat").c_str());
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(bLoaded, c.bLoaded);
-  EXPECT_EQ(errors, c.bLoaded ? "" : kParseErrorLine);
+  EXPECT_EQ(doc.LoadText(c.content), c.bLoaded);
   EXPECT_EQ(Dump(doc), c.dump);
   if (!c.bLoaded) EXPECT_EQ(doc.FirstSection(), nullptr);
 }
@@ -142,6 +137,23 @@ class SDOMDocFileTest : public testing::Test {
   std::string m_errors;
 };
 
+// The file door reads what the text door reads, and reports a parse error on stderr.
+TEST_F(SDOMDocFileTest, FileReadsLikeItsTextAndReportsParseErrors) {
+  for (const char* name : {"CaretEscapes", "CrLfLineEnds", "NulEndsValue", "KeyBeforeHeader",
+                           "RepeatedHeaderLosesEverything"}) {
+    SCOPED_TRACE(name);
+    const auto c =
+        std::find_if(std::begin(kParseCases), std::end(kParseCases),
+                     [&](const SParseCase& each) { return each.name == std::string(name); });
+    ASSERT_NE(c, std::end(kParseCases));
+    WriteBytes(m_dir.Path("conf.dat"), c->content);
+    SDOMDoc fromFile;
+    EXPECT_EQ(Load(fromFile, m_dir.Path("conf.dat")), c->bLoaded);
+    EXPECT_EQ(m_errors, c->bLoaded ? "" : kParseErrorLine);
+    EXPECT_EQ(Dump(fromFile), c->dump);
+  }
+}
+
 TEST_F(SDOMDocFileTest, MissingFileIsParseError) {
   SDOMDoc doc;
   EXPECT_FALSE(Load(doc, m_dir.Path("absent.dat")));
@@ -163,15 +175,13 @@ TEST_F(SDOMDocFileTest, UnreadableKindsOfFileAreParseErrors) {
 }
 
 TEST_F(SDOMDocFileTest, EveryLoadStartsEmpty) {
-  WriteBytes(m_dir.Path("one"), "[a]\nk=1\n");
-  WriteBytes(m_dir.Path("two"), "[b]\nk=2\n");
-  WriteBytes(m_dir.Path("bad"), "[c]\n[c]\n");
   SDOMDoc doc;
-  ASSERT_TRUE(Load(doc, m_dir.Path("one")));
-  ASSERT_TRUE(Load(doc, m_dir.Path("two")));
+  ASSERT_TRUE(doc.LoadText("[a]\nk=1\n"));
+  ASSERT_TRUE(doc.LoadText("[b]\nk=2\n"));
   EXPECT_EQ(Dump(doc), "*[b]{k=2}{}");
-  EXPECT_FALSE(Load(doc, m_dir.Path("bad")));
+  EXPECT_FALSE(doc.LoadText("[c]\n[c]\n"));
   EXPECT_EQ(Dump(doc), "");
+  ASSERT_TRUE(doc.LoadText("[b]\nk=2\n"));
   EXPECT_FALSE(Load(doc, m_dir.Path("absent")));
   EXPECT_EQ(Dump(doc), "");
 }
