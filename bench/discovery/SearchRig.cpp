@@ -7,8 +7,7 @@
 CSearchRig::CSearchRig() {
   m_ready = m_udp.Create(kSearchLocalPort);
   if (!m_ready) return;
-  m_udp.SetReceiveHandler([this] { m_search.OnUdpReceive(); });
-  m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(0); });
+  m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(); });
   m_window.SetOnLogLine([this](const std::string& line) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_logged.emplace(line, Clock::now());

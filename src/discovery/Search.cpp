@@ -24,10 +24,13 @@ bool IsSweptHost(const std::string& address, const std::vector<std::string>& pre
   return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end();
 }
 
-CSearch::CSearch(ISearchWindow& window, CUDP& udp) : m_window(window), m_udp(udp) {}
+CSearch::CSearch(ISearchWindow& window, CUDP& udp) : m_window(window), m_udp(udp) {
+  m_udp.SetReceiveHandler([this] { OnUdpReceive(); });
+}
 
 CSearch::~CSearch() {
   Shutdown();
+  m_udp.SetReceiveHandler(nullptr);
 }
 
 void CSearch::SetPrefixes(std::vector<std::string> prefixes) {

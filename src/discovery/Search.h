@@ -53,7 +53,7 @@ bool IsSweptHost(const std::string& address, const std::vector<std::string>& pre
 // it.
 class CSearch {
  public:
-  // The owner routes the socket's receive notifications to OnUdpReceive; window and udp must
+  // Takes udp's receive notifications (OnUdpReceive) until it is destroyed; window and udp must
   // outlive the search.
   CSearch(ISearchWindow& window, CUDP& udp);
   ~CSearch();  // Shutdown()

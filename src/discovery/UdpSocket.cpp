@@ -67,6 +67,6 @@ int CUDP::ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
   return static_cast<int>(received);
 }
 
-void CUDP::OnReceive(int /*errorCode*/) {
+void CUDP::OnReceive() {
   if (m_onReceive) m_onReceive();
 }

@@ -5,12 +5,12 @@
 #include <string>
 
 // The search's UDP socket: IPv4, bound to a fixed local port on all interfaces, no address reuse.
-// The owner watches Descriptor() for readability (on the UI thread) and calls OnReceive once per
-// notification.
+// Whoever reads the datagrams sets the receive handler; the owner watches Descriptor() for
+// readability (on the UI thread) and calls OnReceive once per notification.
 class CUDP {
  public:
   CUDP() = default;
-  virtual ~CUDP();
+  ~CUDP();
   CUDP(const CUDP&) = delete;
   CUDP& operator=(const CUDP&) = delete;
 
@@ -26,8 +26,8 @@ class CUDP {
   int ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
                   unsigned short& senderPort);
 
-  // A datagram or a receive error is pending: calls the receive handler.
-  virtual void OnReceive(int errorCode);
+  // A datagram or a receive error is pending: calls the receive handler, if one is set.
+  void OnReceive();
   void SetReceiveHandler(std::function<void()> handler) { m_onReceive = std::move(handler); }
 
  private:

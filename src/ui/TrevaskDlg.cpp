@@ -144,9 +144,8 @@ void CTREVASKDlg::CreateSocket() {
     ShowMessageBox(kNetworkInitFailed);
     return;  // the window opens all the same; its searches then find nothing
   }
-  m_udp.SetReceiveHandler([this] { OnUdpReceive(); });
   m_receiveNotifier = new QSocketNotifier(m_udp.Descriptor(), QSocketNotifier::Read, this);
-  connect(m_receiveNotifier, &QSocketNotifier::activated, this, [this] { m_udp.OnReceive(0); });
+  connect(m_receiveNotifier, &QSocketNotifier::activated, this, [this] { m_udp.OnReceive(); });
 }
 
 QWidget* CTREVASKDlg::GetDlgItem(int id) const {
@@ -234,10 +233,6 @@ void CTREVASKDlg::OnStartSearch() {
 
 void CTREVASKDlg::OnStopSearch() {
   m_search.OnStopSearch();
-}
-
-void CTREVASKDlg::OnUdpReceive() {
-  m_search.OnUdpReceive();
 }
 
 void CTREVASKDlg::OnDblclkServerList() {

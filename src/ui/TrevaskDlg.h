@@ -51,7 +51,6 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   void OnDblclkServerList();
   void OnHelpPage();
   void OnFieldChangedIpStart();
-  void OnUdpReceive();
 
   // ISearchWindow
   void LogLine(const std::string& line) override;

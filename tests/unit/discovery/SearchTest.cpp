@@ -63,8 +63,7 @@ class SearchTest : public testing::Test {
     GetConfigStore()->Save();
 
     ASSERT_TRUE(m_udp.Create(kSearchLocalPort));
-    m_udp.SetReceiveHandler([this] { m_search.OnUdpReceive(); });
-    m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(0); });
+    m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(); });
     m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
     m_set = true;
   }
@@ -324,7 +323,7 @@ TEST_F(SearchTest, DatagramsWhileIdleAreDropped) {
     g_hReplyEvent.Reset();
     for (int i = 0; i < 3; ++i) SendToSearchFrom("127.0.0.9");
     // Reads whatever the socket's own notifications have not read yet.
-    for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_search.OnUdpReceive(); });
+    for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_udp.OnReceive(); });
     EXPECT_FALSE(g_hReplyEvent.Wait(0));
   };
   sendAndDrain();
