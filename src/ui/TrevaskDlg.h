@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <string>
 
 #include "Search.h"
@@ -84,4 +85,7 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   CIpAddressCtrl* m_ipStart = nullptr;
   QIcon m_hIcon;
   bool m_bInitialised = false;
+  // Where the focus was before the search controls were disabled, and where Qt then put it.
+  QPointer<QWidget> m_focusBeforeSearch;
+  QPointer<QWidget> m_focusDuringSearch;
 };
