@@ -8,3 +8,7 @@ bool EnterOwnNetworkNamespace();
 
 // True when EnterOwnNetworkNamespace has succeeded in this process.
 bool InOwnNetworkNamespace();
+
+// Brings the loopback interface of the current network namespace up or down. Only for a
+// namespace of one's own. False when that failed.
+bool SetLoopbackUp(bool up);
