@@ -12,7 +12,6 @@
 #include <algorithm>
 
 #include "DialogFixture.h"
-#include "DialogTexts.h"
 #include "DialogUnits.h"
 #include "HelpPage.h"
 #include "HttpTestServer.h"

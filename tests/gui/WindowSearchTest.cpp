@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "DialogFixture.h"
-#include "DialogTexts.h"
 #include "HttpTestServer.h"
 #include "NodeStatusResponders.h"
 #include "Search.h"
