@@ -107,6 +107,11 @@ grep -qx 'WM_TRANSIENT_FOR:  not found.' <<<"$hints" || fail "transient for anot
 read -r functions decorations < <(sed -n 's/^_MOTIF_WM_HINTS.* = [^,]*, \([^,]*\), \([^,]*\),.*/\1 \2/p' <<<"$hints")
 ((functions & 8 && decorations & 32)) || fail "no minimise box"
 ((!(functions & 16) && !(decorations & 64))) || fail "a maximise box"
+# A fixed size: the smallest and the largest size the window manager may give are the same.
+sizes=$(xprop -id "$window" WM_NORMAL_HINTS)
+minimum=$(sed -n 's/.*program specified minimum size: //p' <<<"$sizes")
+maximum=$(sed -n 's/.*program specified maximum size: //p' <<<"$sizes")
+[[ -n $minimum && $minimum == "$maximum" ]] || fail "not a fixed size: $sizes"
 
 # A search has ended once the window has the controls back and its search threads have ended:
 # those are the only threads besides the main one that carry the program's name (Qt names its own).
