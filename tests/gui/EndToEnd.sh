@@ -113,11 +113,21 @@ minimum=$(sed -n 's/.*program specified minimum size: //p' <<<"$sizes")
 maximum=$(sed -n 's/.*program specified maximum size: //p' <<<"$sizes")
 [[ -n $minimum && $minimum == "$maximum" ]] || fail "not a fixed size: $sizes"
 
-# A search has ended once the window has the controls back and its search threads have ended:
-# those are the only threads besides the main one that carry the program's name (Qt names its own).
+# A search has ended once the window has the controls back and its search threads have ended.
+# Those carry the program's name (Qt names its own threads) and are younger than the window: the
+# threads of that name that the window started with are the main one and a sanitizer's.
+threads_named_trevask() {
+  local task
+  for task in /proc/"$app"/task/*; do
+    if [[ $(cat "$task/comm" 2>/dev/null) == trevask ]]; then echo "${task##*/}"; fi
+  done
+}
+first_threads=" $(threads_named_trevask | tr '\n' ' ')"
 search_ended() {
-  local count
-  count=$(cat /proc/"$app"/task/*/comm 2>/dev/null | grep -cx trevask) && ((count == 1))
+  local tid
+  for tid in $(threads_named_trevask); do
+    [[ $first_threads == *" $tid "* ]] || return 1
+  done
 }
 opened_count() { [[ -s $work/opened ]] && (($(wc -l <"$work/opened") >= $1)); }
 
