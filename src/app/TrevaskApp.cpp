@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QEventLoop>
+
 #include "ConfigStore.h"
 #include "MessageBox.h"
 #include "TrevaskDlg.h"
@@ -36,5 +38,10 @@ bool CTREVASKApp::CanCreateUdpSocket() {
 }
 
 void CTREVASKApp::RunDialog(CTREVASKDlg& dialog) {
-  dialog.exec();
+  // Not exec(): a modal run would mark the window modal for the window manager. The loop ends
+  // when the window does; the shutdown then goes on in the caller as before.
+  QEventLoop loop;
+  QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+  dialog.show();
+  if (dialog.isVisible()) loop.exec();
 }

@@ -18,6 +18,6 @@ class CTREVASKApp {
  protected:
   // True when an IPv4 UDP socket can be created.
   virtual bool CanCreateUdpSocket();
-  // Runs the window until it ends.
+  // Shows the window and runs the event loop until the window ends.
   virtual void RunDialog(CTREVASKDlg& dialog);
 };

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <algorithm>
 
 CServerListCtrl::CServerListCtrl(QWidget* parent) : QTableWidget(parent) {
@@ -67,5 +68,5 @@ int CServerListCtrl::FirstSelectedRow() const {
 
 void CServerListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableWidget::mouseDoubleClickEvent(event);
-  emit DoubleClicked();
+  if (event->button() == Qt::LeftButton) emit DoubleClicked();
 }

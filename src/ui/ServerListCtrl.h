@@ -26,7 +26,8 @@ class CServerListCtrl : public QTableWidget {
   int FirstSelectedRow() const;
 
  signals:
-  // Any double-click in the list, on a row or on its empty area.
+  // A double-click of the left button in the list, on a row or on its empty area; the other
+  // buttons open nothing.
   void DoubleClicked();
 
  protected:

@@ -42,6 +42,10 @@ constexpr QRect kSearchProgressUnits{74, 209, 266, 12};
 // Often enough to look live, rarely enough to cost the sweep nothing.
 constexpr int kProgressUpdateMilliseconds = 40;
 
+bool IsServerAddress(const std::string& text) {
+  return text.starts_with("http://");
+}
+
 QIcon LoadAppIcon() {
   InitIconResource();
   QIcon icon;
@@ -55,8 +59,10 @@ QIcon LoadAppIcon() {
 
 CTREVASKDlg::CTREVASKDlg(QWidget* parent) : QDialog(parent) {
   setWindowTitle(QString::fromUtf8(kDialogCaption));
-  // A fixed frame: caption, system menu, minimise and close, but no maximise and no resizing.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+  // An application window of its own, with a taskbar entry, not a dialog that window managers
+  // may keep off the taskbar; a fixed frame: caption, system menu, minimise and close, but no
+  // maximise and no resizing.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFont(DialogFont());
@@ -242,8 +248,10 @@ void CTREVASKDlg::OnDblclkServerList() {
     ShowMessageBox(kSelectHostFirst, this);
     return;
   }
+  // Only a server's address goes to the opener: it would take the text of a status row for a file
+  // name.
   const std::string text = m_lstServers->RowText(row);
-  if (text == kSearchingRow) return;
+  if (!IsServerAddress(text)) return;
   ShellOpen(text);
 }
 
@@ -263,10 +271,11 @@ void CTREVASKDlg::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   const bool plain = event->modifiers() == Qt::NoModifier ||
                      (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-  // A push button with the focus takes Enter itself; anywhere else Enter ends the window, as
-  // Escape does.
-  if (enter && plain) {
-    accept();
+  // A push button with the focus takes Enter itself, whatever the modifiers. Anywhere else a
+  // plain Enter ends the window, as Escape does, and an Enter with modifiers does nothing: Qt's
+  // own handling would press the button that had the focus first.
+  if (enter) {
+    if (plain) accept();
     return;
   }
   QDialog::keyPressEvent(event);

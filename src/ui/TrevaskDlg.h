@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <atomic>
 #include <cstddef>
 #include <string>
@@ -115,4 +116,7 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   std::atomic<bool> m_bSweepEnded{false};
   QIcon m_hIcon;
   bool m_bInitialised = false;
+  // Where the focus was before the search controls were disabled, and where Qt then put it.
+  QPointer<QWidget> m_focusBeforeSearch;
+  QPointer<QWidget> m_focusDuringSearch;
 };

@@ -36,8 +36,18 @@ int CTREVASKDlg::GetWaitMilliseconds() {
 
 void CTREVASKDlg::SetSearchControlsIdle(bool idle) {
   m_uiCalls.Run([&] {
+    QWidget* focusBefore = focusWidget();
     for (int id : kSearchControls) EnableControl(id, idle);
     EnableControl(kIdStopSearch, !idle);
+    // Qt moves the focus off a control as it is disabled, to the server list when it leaves
+    // "开始查找"; there Enter would end the window. The control gets the focus back with the
+    // others, unless the user has put it elsewhere meanwhile.
+    if (!idle) {
+      m_focusBeforeSearch = focusBefore;
+      m_focusDuringSearch = focusWidget();
+    } else if (m_focusBeforeSearch && focusWidget() == m_focusDuringSearch) {
+      m_focusBeforeSearch->setFocus();
+    }
     ShowSearchProgress(!idle);
   });
 }

@@ -13,27 +13,26 @@
 extern char** environ;
 
 namespace {
-
 bool g_inOwnNamespace = false;
+}  // namespace
 
-bool BringLoopbackUp() {
+bool SetLoopbackUp(bool up) {
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   ifreq request{};
   std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-  bool up = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-  if (up) {
-    request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-    up = ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+  bool done = ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+  if (done) {
+    const int flags = up ? request.ifr_flags | IFF_UP : request.ifr_flags & ~IFF_UP;
+    request.ifr_flags = static_cast<short>(flags);
+    done = ioctl(fd, SIOCSIFFLAGS, &request) == 0;
   }
   close(fd);
-  return up;
+  return done;
 }
 
-}  // namespace
-
 bool EnterOwnNetworkNamespace() {
-  if (!g_inOwnNamespace) g_inOwnNamespace = unshare(CLONE_NEWNET) == 0 && BringLoopbackUp();
+  if (!g_inOwnNamespace) g_inOwnNamespace = unshare(CLONE_NEWNET) == 0 && SetLoopbackUp(true);
   return g_inOwnNamespace;
 }
 

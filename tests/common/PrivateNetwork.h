@@ -12,6 +12,10 @@ bool EnterOwnNetworkNamespace();
 // True when EnterOwnNetworkNamespace has succeeded in this process.
 bool InOwnNetworkNamespace();
 
+// Brings the loopback interface of the current network namespace up or down. Only for a
+// namespace of one's own. False when that failed.
+bool SetLoopbackUp(bool up);
+
 // Runs `ip` with args (found on PATH) and waits for it; true when it succeeded. Only for
 // namespaces the test made itself.
 bool RunIp(const std::vector<std::string>& args);

@@ -2,6 +2,7 @@
 // window, and no write of the settings file at shutdown.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTimer>
 
 #include "ConfigStore.h"
@@ -11,6 +12,7 @@
 #include "TestEnvironment.h"
 #include "TrevaskApp.h"
 #include "TrevaskDlg.h"
+#include "WrittenTexts.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ class CAppUnderTest : public CTREVASKApp {
   bool socketWorks = true;
   int windowsRun = 0;
   bool settingsLoadedWhileRunning = false;
+  bool shownWhileRunning = false;
+  bool modalWhileRunning = true;
   Strings remembered;
 
  protected:
@@ -30,8 +34,12 @@ class CAppUnderTest : public CTREVASKApp {
     ++windowsRun;
     settingsLoadedWhileRunning = GetConfigStore() != nullptr;
     if (settingsLoadedWhileRunning) remembered = GetConfigStore()->m_serverUrls;
-    // The real modal run, ended by a person's Escape as soon as it is up.
-    QTimer::singleShot(0, &dialog, [&dialog] { dialog.reject(); });
+    // The real run, ended by a person's Escape as soon as it is up.
+    QTimer::singleShot(0, &dialog, [this, &dialog] {
+      shownWhileRunning = dialog.isVisible();
+      modalWhileRunning = dialog.isModal() || QApplication::activeModalWidget() != nullptr;
+      dialog.reject();
+    });
     CTREVASKApp::RunDialog(dialog);
   }
 };
@@ -58,7 +66,7 @@ TEST_F(AppTest, WithoutSocketsShowsOneMessageAndStopsBeforeSettingsAndWindow) {
   CAppUnderTest app;
   app.socketWorks = false;
   EXPECT_FALSE(app.InitInstance());
-  EXPECT_EQ(m_messages.Texts(), Strings{kSocketLayerFailed});
+  EXPECT_EQ(m_messages.Texts(), Strings{written::kSocketLayerFailed});
   EXPECT_EQ(m_messages.Captions(), Strings{"trevask_gui_app_test"});
   EXPECT_EQ(app.windowsRun, 0);
   EXPECT_EQ(GetConfigStore(), nullptr);
@@ -76,6 +84,9 @@ TEST_F(AppTest, RunsTheWindowWithTheSettingsLoadedAndReleasesThemWithoutWriting)
   EXPECT_FALSE(app.InitInstance());
   EXPECT_EQ(app.windowsRun, 1);
   EXPECT_TRUE(app.settingsLoadedWhileRunning);
+  // Shown as an application window of its own, not run as a modal dialog.
+  EXPECT_TRUE(app.shownWhileRunning);
+  EXPECT_FALSE(app.modalWhileRunning);
   EXPECT_EQ(app.remembered, Strings{"http://127.0.0.41/tarvolo"});
   EXPECT_EQ(GetConfigStore(), nullptr);
   EXPECT_EQ(ReadFile(conf), stored);

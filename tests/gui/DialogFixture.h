@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QObject>
 #include <QSignalSpy>
+#include <QWidget>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ConfigStore.h"
@@ -15,6 +19,38 @@
 #include "ServerListCtrl.h"
 #include "TestEnvironment.h"
 #include "TrevaskDlg.h"
+
+// Every enable and disable of the controls that a search switches, in the order they happen: the
+// control's id and whether it is now enabled.
+class CEnableRecorder : public QObject {
+ public:
+  using Changes = std::vector<std::pair<int, bool>>;
+
+  explicit CEnableRecorder(const CTREVASKDlg& dialog) {
+    for (int id : {1000, 1012, 1013, 1003, 1008, 1009})
+      dialog.GetDlgItem(id)->installEventFilter(this);
+  }
+  // The changes since the last call.
+  Changes Take() { return std::exchange(m_changes, {}); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::EnabledChange) {
+      const auto* control = static_cast<const QWidget*>(watched);
+      m_changes.emplace_back(control->property("id").toInt(), control->isEnabled());
+    }
+    return false;
+  }
+
+ private:
+  Changes m_changes;
+};
+
+// What a search start and a search end switch, in this order.
+inline const CEnableRecorder::Changes kDisabledForASearch = {
+    {1000, false}, {1012, false}, {1013, false}, {1003, false}, {1008, false}, {1009, true}};
+inline const CEnableRecorder::Changes kEnabledAfterASearch = {
+    {1000, true}, {1012, true}, {1013, true}, {1003, true}, {1008, true}, {1009, false}};
 
 // A window as the program opens it, with its settings in a directory of its own, message boxes
 // recorded and a stand-in opener on PATH.
@@ -68,6 +104,9 @@ class DialogFixture : public testing::Test {
     m_dialog->show();
     return *m_dialog;
   }
+
+  // The control that keys go to.
+  QWidget* Focus() const { return m_dialog->focusWidget(); }
 
   CServerListCtrl& List() const {
     return *qobject_cast<CServerListCtrl*>(m_dialog->GetDlgItem(kIdServerList));

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program in a real X window, driven as a person would: the window appears with its
-# caption, space presses the focused "开始查找", the one server on the private loopback network is
-# found, listed, saved and handed to the (stand-in) opener, Escape closes the window and the
-# process exits 0.
+# caption as an application window of its own (what the window manager is told is read back with
+# xprop), whatever Qt options are on the command line; space presses the focused "开始查找", the
+# one server on the private loopback network is found, listed, saved and handed to the (stand-in)
+# opener; Enter and keypad Enter start the next searches from the keyboard alone, Escape closes
+# the window and the process exits 0.
 #
 # Usage: EndToEnd.sh TREVASK_BINARY [SCREENSHOT.png]
 # With a second argument, the window is also photographed once the result shows.
@@ -20,7 +22,7 @@ if [[ "${TREVASK_E2E_PRIVATE:-}" != 1 ]]; then
 fi
 ip link set lo up
 
-for tool in Xvfb xdotool python3; do
+for tool in Xvfb xdotool xprop python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "cannot run: $tool is missing (scripts/setup installs it)" >&2
     [[ "${CI:-}" == true ]] && exit 1
@@ -81,23 +83,75 @@ pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# The program takes nothing on its command line: Qt's own options must not reach Qt either (an
+# unknown platform would end the program before any window).
 cd "$work"
-PATH="$work/bin:$PATH" QT_QPA_PLATFORM=xcb ./trevask >"$work/trevask.log" 2>&1 &
+PATH="$work/bin:$PATH" QT_QPA_PLATFORM=xcb ./trevask -platform no-such-platform -reverse \
+  -style windows >"$work/trevask.log" 2>&1 &
 app=$!
 pids+=("$app")
 
 find_window() { window=$(xdotool search --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) && [[ -n $window ]]; }
 wait_for 30 find_window || fail "no window captioned Tarvolo登录客户端"
 echo "window $window: $(xdotool getwindowname "$window")"
-xdotool windowfocus --sync "$window"
+
+# An application window with a taskbar entry, a minimise box and no maximise box, not a modal
+# dialog that belongs to another window.
+hints=$(xprop -id "$window" _NET_WM_WINDOW_TYPE _NET_WM_STATE WM_TRANSIENT_FOR _MOTIF_WM_HINTS)
+echo "$hints"
+grep -qx '_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL' <<<"$hints" ||
+  fail "not a normal window"
+! grep -q '_NET_WM_STATE_MODAL\|_NET_WM_STATE_SKIP_TASKBAR' <<<"$hints" || fail "modal or no taskbar entry"
+grep -qx 'WM_TRANSIENT_FOR:  not found.' <<<"$hints" || fail "transient for another window"
+# flags, functions, decorations: minimise is 8 and 32 in them, maximise 16 and 64.
+read -r functions decorations < <(sed -n 's/^_MOTIF_WM_HINTS.* = [^,]*, \([^,]*\), \([^,]*\),.*/\1 \2/p' <<<"$hints")
+((functions & 8 && decorations & 32)) || fail "no minimise box"
+((!(functions & 16) && !(decorations & 64))) || fail "a maximise box"
+# A fixed size: the smallest and the largest size the window manager may give are the same.
+sizes=$(xprop -id "$window" WM_NORMAL_HINTS)
+minimum=$(sed -n 's/.*program specified minimum size: //p' <<<"$sizes")
+maximum=$(sed -n 's/.*program specified maximum size: //p' <<<"$sizes")
+[[ -n $minimum && $minimum == "$maximum" ]] || fail "not a fixed size: $sizes"
+
+# A search has ended once the window has the controls back and its search threads have ended.
+# Those carry the program's name (Qt names its own threads) and are younger than the window: the
+# threads of that name that the window started with are the main one and a sanitizer's.
+threads_named_trevask() {
+  local task
+  for task in /proc/"$app"/task/*; do
+    if [[ $(cat "$task/comm" 2>/dev/null) == trevask ]]; then echo "${task##*/}"; fi
+  done
+}
+first_threads=" $(threads_named_trevask | tr '\n' ' ')"
+search_ended() {
+  local tid
+  for tid in $(threads_named_trevask); do
+    [[ $first_threads == *" $tid "* ]] || return 1
+  done
+}
+opened_count() { [[ -s $work/opened ]] && (($(wc -l <"$work/opened") >= $1)); }
 
 # Space on the focused start button starts the search.
+xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers space
-wait_for 120 test -s "$work/opened" || fail "no server was opened"
+wait_for 120 opened_count 1 || fail "no server was opened"
 opened=$(cat "$work/opened")
 [[ $opened == "http://$server_address/tarvolo" ]] || fail "opened '$opened'"
 grep -q "http://$server_address/tarvolo" "$work/conf.dat" || fail "conf.dat: $(cat "$work/conf.dat")"
 echo "found, saved and opened: $opened"
+
+# The focus is back on "开始查找" after every search: Enter and keypad Enter each start the next.
+searches=1
+for key in Return KP_Enter; do
+  wait_for 60 search_ended || fail "search $searches did not end"
+  xdotool windowfocus --sync "$window"
+  xdotool key --clearmodifiers "$key"
+  searches=$((searches + 1))
+  wait_for 120 opened_count "$searches" || fail "$key after a search: no search $searches"
+  kill -0 "$app" 2>/dev/null || fail "$key after a search ended the program"
+  echo "$key started search $searches, which opened $(tail -n1 "$work/opened")"
+done
+wait_for 60 search_ended || fail "search $searches did not end"
 
 if [[ -n $screenshot ]]; then
   import -window "$window" "$screenshot"

@@ -7,7 +7,6 @@
 
 #include "PrivateNetwork.h"
 
-
 // Runs the UI thread's events until condition holds; false when limit passes first. Waits for
 // events, never sleeps a fixed time.
 bool WaitUntil(const std::function<bool()>& condition,

@@ -10,6 +10,7 @@
 #include "DialogFixture.h"
 #include "HttpTestServer.h"
 #include "Search.h"
+#include "WrittenTexts.h"
 
 namespace {
 
@@ -80,9 +81,9 @@ TEST_F(RememberedServersWindowTest, SearchStartedDuringTheProbeShowsNoRemembered
   CTREVASKDlg& dialog = OpenWhileRememberedServersAreProbed();
   ASSERT_TRUE(slow.WaitForRequests(1));
   qobject_cast<QPushButton*>(dialog.GetDlgItem(kIdStartSearch))->click();
-  EXPECT_EQ(Rows(), Strings{kSearchingRow});
+  EXPECT_EQ(Rows(), Strings{written::kSearchingRow});
   ASSERT_TRUE(m_probed->wait(20000));
-  EXPECT_EQ(Rows(), Strings{kSearchingRow});
+  EXPECT_EQ(Rows(), Strings{written::kSearchingRow});
 }
 
 // Closing the window while remembered servers keep it waiting: the probes are cut short and no

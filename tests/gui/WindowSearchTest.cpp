@@ -6,12 +6,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "DialogFixture.h"
-#include "DialogTexts.h"
 #include "HttpTestServer.h"
 #include "NodeStatusResponders.h"
 #include "Search.h"
+#include "WrittenTexts.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ class WindowSearchTest : public DialogFixture {
     return Log().count() > 0 ? Log().item(0)->text().toStdString() : std::string();
   }
   void ClickStart() { qobject_cast<QPushButton*>(m_dialog->GetDlgItem(kIdStartSearch))->click(); }
+  void ClickStop() { qobject_cast<QPushButton*>(m_dialog->GetDlgItem(kIdStopSearch))->click(); }
+  // Waits until the search has logged its last line and given the controls back.
+  bool WaitForTheEnd(const char* lastLine) {
+    return WaitUntil(
+        [&] { return LogTop() == lastLine && m_dialog->GetDlgItem(kIdStartSearch)->isEnabled(); },
+        std::chrono::seconds(120));
+  }
   static Strings SavedServers() {
     ConfigStore fresh;
     fresh.Load();
@@ -54,23 +62,20 @@ TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
   ASSERT_TRUE(server.Start("127.0.0.7", 80));
 
   CTREVASKDlg& dialog = Open();
+  CEnableRecorder switched(dialog);
   ClickStart();
-  EXPECT_EQ(Rows(), Strings{kSearchingRow});
-  EXPECT_FALSE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
-  EXPECT_TRUE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
+  EXPECT_EQ(Rows(), Strings{written::kSearchingRow});
+  EXPECT_EQ(switched.Take(), kDisabledForASearch);
 
   // The completion logs its line, then gives the controls back.
-  ASSERT_TRUE(WaitUntil(
-      [&] { return LogTop() == kSearchComplete && dialog.GetDlgItem(kIdStartSearch)->isEnabled(); },
-      std::chrono::seconds(120)))
-      << "log top: " << LogTop();
+  ASSERT_TRUE(WaitForTheEnd(written::kSearchComplete)) << "log top: " << LogTop();
+  EXPECT_EQ(switched.Take(), kEnabledAfterASearch);
   EXPECT_EQ(Rows(), Strings{"http://127.0.0.7/tarvolo"});
-  EXPECT_EQ(ActionText(0), kVisitAction);
+  EXPECT_EQ(ActionText(0), written::kVisitAction);
   EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.7/tarvolo"});
   ASSERT_TRUE(m_opener.WaitForCalls(1));
   EXPECT_EQ(m_opener.Calls(), Strings{"http://127.0.0.7/tarvolo"});
-  EXPECT_TRUE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
-  EXPECT_FALSE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
+  EXPECT_EQ(Focus(), dialog.GetDlgItem(kIdStartSearch)) << "where the window opened with it";
   EXPECT_TRUE(m_messages.Texts().empty());
 }
 
@@ -107,13 +112,74 @@ TEST_F(WindowSearchTest, ProgressBarCountsTheSweepThenWaitsForTheLastProbeThenHi
   EXPECT_EQ(Rows(), Strings{"http://127.0.0.254/tarvolo"});
 }
 
-TEST_F(WindowSearchTest, ClosingDuringTheSweepStopsAtOnceAndSavesNothing) {
+struct NextSearchKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+// After every search, completed or stopped, the focus is back on "开始查找", so a keyboard user
+// starts the next one with Enter or Space as after start-up; during a search it is on the list.
+TEST_F(WindowSearchTest, EnterOrSpaceAfterASearchStartsTheNext) {
+  CTREVASKDlg& dialog = Open();
+  CEnableRecorder switched(dialog);
+  ClickStart();
+  ASSERT_TRUE(WaitForTheEnd(written::kSearchComplete)) << "log top: " << LogTop();
+  EXPECT_EQ(Rows(), Strings{written::kNoServerRow});
+
+  const NextSearchKey keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier},
+                                {"Space", Qt::Key_Space, Qt::NoModifier},
+                                {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier}};
+  for (const NextSearchKey& next : keys) {
+    SCOPED_TRACE(next.name);
+    ASSERT_EQ(Focus(), dialog.GetDlgItem(kIdStartSearch));
+    switched.Take();
+    QTest::keyClick(Focus(), next.key, next.modifiers);
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Rows(), Strings{written::kSearchingRow});
+    EXPECT_EQ(switched.Take(), kDisabledForASearch);
+    EXPECT_EQ(Focus(), dialog.GetDlgItem(kIdServerList));
+    ClickStop();
+    ASSERT_TRUE(WaitForTheEnd(written::kSearchInterrupted)) << "log top: " << LogTop();
+    EXPECT_EQ(switched.Take(), kEnabledAfterASearch);
+  }
+  EXPECT_EQ(Focus(), dialog.GetDlgItem(kIdStartSearch));
+  EXPECT_EQ(ReadFile(SettingsFile()), m_storedBefore);
+}
+
+// The focus goes back only where the search took it from: a user who moved it meanwhile keeps it
+// where it is.
+TEST_F(WindowSearchTest, FocusMovedDuringTheSearchStaysWhereTheUserPutIt) {
+  CTREVASKDlg& dialog = Open();
+  ClickStart();
+  dialog.GetDlgItem(kIdHelp)->setFocus();
+  ClickStop();
+  ASSERT_TRUE(WaitForTheEnd(written::kSearchInterrupted)) << "log top: " << LogTop();
+  EXPECT_EQ(Focus(), dialog.GetDlgItem(kIdHelp));
+}
+
+struct CloseCase {
+  const char* name;
+  std::function<void(CTREVASKDlg&, QWidget* focus)> close;
+  QDialog::DialogCode result;
+};
+
+class WindowCloseDuringSearchTest : public WindowSearchTest,
+                                    public testing::WithParamInterface<CloseCase> {};
+
+// However the window is closed during the sweep, the sweep stops before the next address and the
+// closing returns only when it has; nothing is saved or opened.
+TEST_P(WindowCloseDuringSearchTest, StopsTheSweepAtOnceAndSavesNothing) {
+  // Never answers; the last address of the network, which a sweep that went on would reach.
+  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.254", EAnswer::kSilent));
+  ASSERT_TRUE(m_nodeStatus.Start());
   CTREVASKDlg& dialog = Open();
   ClickStart();
   ASSERT_TRUE(WaitUntil([&] { return Log().count() >= 5; }));
-  dialog.reject();  // joins the sweep before it returns
+  GetParam().close(dialog, Focus());
   EXPECT_FALSE(dialog.isVisible());
-  EXPECT_NE(LogTop(), kSearchComplete);
+  EXPECT_EQ(dialog.result(), GetParam().result);
+  EXPECT_EQ(m_nodeStatus.RequestsTo("127.0.0.254"), 0);
   const int linesAtClose = Log().count();
   QCoreApplication::sendPostedEvents();
   EXPECT_EQ(Log().count(), linesAtClose);  // nothing queued earlier arrives afterwards
@@ -121,6 +187,22 @@ TEST_F(WindowSearchTest, ClosingDuringTheSweepStopsAtOnceAndSavesNothing) {
   EXPECT_EQ(ReadFile(SettingsFile()), m_storedBefore);
   EXPECT_TRUE(m_opener.Calls().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Closes, WindowCloseDuringSearchTest,
+    testing::Values(
+        CloseCase{"Reject", [](CTREVASKDlg& dialog, QWidget*) { dialog.reject(); },
+                  QDialog::Rejected},
+        CloseCase{"CloseBox", [](CTREVASKDlg& dialog, QWidget*) { dialog.close(); },
+                  QDialog::Rejected},
+        CloseCase{"Escape",
+                  [](CTREVASKDlg&, QWidget* focus) { QTest::keyClick(focus, Qt::Key_Escape); },
+                  QDialog::Rejected},
+        // The focus is on the list during a search, no push button: Enter ends the window.
+        CloseCase{"Enter",
+                  [](CTREVASKDlg&, QWidget* focus) { QTest::keyClick(focus, Qt::Key_Return); },
+                  QDialog::Accepted}),
+    [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowSearchTest, ClosingWhileAProbeHangsStopsAtOnceAndSavesNothing) {
   ASSERT_TRUE(m_nodeStatus.Add("127.0.0.8", EAnswer::kNodeStatus));

@@ -1,0 +1,184 @@
+// The probe workers of a search as the web servers see them: how many probe at once, what the
+// window's shutdown does to the probes in flight, and a second start while the sweep runs. The
+// servers hold each request at a gate instead of answering it, so the tests observe the workers
+// without depending on when the workers start.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConfigStore.h"
+#include "FakeUiThread.h"
+#include "GatedWebServers.h"
+#include "ModuleDirectoryForTesting.h"
+#include "NodeStatusResponders.h"
+#include "PrivateNetwork.h"
+#include "ProbeServer.h"
+#include "RecordingWindow.h"
+#include "Search.h"
+#include "TestEnvironment.h"
+#include "UdpSocket.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// More hosts than workers, every one a server.
+const Strings kHosts = {"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23",
+                        "127.0.0.24", "127.0.0.25", "127.0.0.26"};
+const Strings kEarlierServers = {"http://127.0.0.99/tarvolo"};
+
+// The recording window, with a hook run when the search cancels its calls: the shutdown does that
+// after it has aborted the probes and before it joins the threads.
+class CCancelHookWindow : public CRecordingWindow {
+ public:
+  using CRecordingWindow::CRecordingWindow;
+  void SetOnCancel(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
+  void CancelPendingCalls() override {
+    if (m_onCancel) m_onCancel();
+    CRecordingWindow::CancelPendingCalls();
+  }
+
+ private:
+  std::function<void()> m_onCancel;
+};
+
+class SearchWorkersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
+    SetAbortProbes(false);
+    char pattern[] = "/tmp/trevask-workers-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    m_directory = pattern;
+    SetModuleDirectoryForTesting(m_directory + "/");
+    CreateConfigStore();
+    GetConfigStore()->m_serverUrls = kEarlierServers;
+    GetConfigStore()->Save();
+
+    ASSERT_TRUE(m_udp.Create(kSearchLocalPort));
+    m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(); });
+    m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
+    m_set = true;
+  }
+
+  void TearDown() override {
+    if (!m_set) return;
+    m_ui.Run([this] { m_search.Shutdown(); });
+    m_ui.Watch(-1, nullptr);
+    DestroyConfigStore();
+    ResetModuleDirectoryForTesting();
+    std::filesystem::remove_all(m_directory);
+  }
+
+  // The hosts answer the sweep; the wait ends at their answer, and is short at every other address.
+  void AnswerTheSweep(const Strings& hosts) {
+    std::map<std::string, int> waits;
+    for (const std::string& host : hosts) {
+      ASSERT_TRUE(m_nbns.Add(host, CNodeStatusResponders::EAnswer::kNodeStatus)) << host;
+      waits[host] = 10000;
+    }
+    ASSERT_TRUE(m_nbns.Start());
+    m_window.SetWaits(1, waits);
+  }
+
+  static Strings SavedServers() {
+    ConfigStore fresh;
+    fresh.Load();
+    return fresh.m_serverUrls;
+  }
+
+  std::string m_directory;
+  bool m_set = false;
+  CFakeUiThread m_ui;
+  CCancelHookWindow m_window{m_ui};
+  CUDP m_udp;
+  CSearch m_search{m_window, m_udp};
+  CNodeStatusResponders m_nbns;
+};
+
+// Each request waits until five are waiting: the servers see exactly five probes at once, and
+// the search then finds every server.
+TEST_F(SearchWorkersTest, FiveWorkersProbeAtOnce) {
+  CGatedWebServers servers(5);
+  ASSERT_TRUE(servers.Start(kHosts));
+  AnswerTheSweep(kHosts);
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+  ASSERT_TRUE(m_window.WaitForIdle(1)) << "the search did not end";
+
+  EXPECT_EQ(servers.MostHeldAtOnce(), 5);
+  EXPECT_EQ(servers.Answered(), 7);
+  Strings listed = m_window.Rows();
+  std::sort(listed.begin(), listed.end());
+  Strings expected;
+  for (const std::string& host : kHosts) expected.push_back("http://" + host + "/tarvolo");
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(m_window.Log().front(), "搜索完成");
+}
+
+// Closing the window while five probes wait for their answers: the shutdown aborts them, so every
+// server sees its connection closed before it may answer, and no other host is probed.
+TEST_F(SearchWorkersTest, ShutdownClosesTheProbesInFlightBeforeTheyAreAnswered) {
+  CGatedWebServers servers(0);
+  ASSERT_TRUE(servers.Start(kHosts));
+  AnswerTheSweep(kHosts);
+  // The gate opens when the window is cancelled, after the probes have been aborted: a probe that
+  // is still connected then is answered.
+  m_window.SetOnCancel([&servers] { servers.Open(); });
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+  ASSERT_TRUE(servers.WaitForHeld(5));
+
+  m_ui.Run([this] { m_search.Shutdown(); });
+  ASSERT_TRUE(servers.WaitForEnded(5));
+  servers.Stop();
+  EXPECT_EQ(servers.Gone(), 5);
+  EXPECT_EQ(servers.Answered(), 0);
+  EXPECT_EQ(servers.MostHeldAtOnce(), 5);
+  EXPECT_EQ(m_window.IdleCount(), 0);
+  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_EQ(SavedServers(), kEarlierServers);
+}
+
+// The start command while the sweep runs (the window keeps it disabled, but a search must not rely
+// on that) changes nothing: the one sweep goes on to its end and completes.
+TEST_F(SearchWorkersTest, SecondStartDuringTheSweepIsIgnored) {
+  AnswerTheSweep({});
+  // Shared with the UI thread, which may still run the second start when a failed test returns.
+  auto secondStartReturned = std::make_shared<std::promise<void>>();
+  std::future<void> returned = secondStartReturned->get_future();
+  m_window.SetOnLogLine([this, secondStartReturned](const std::string& line) {
+    if (line != "127.0.0.100") return;
+    m_ui.Post([this, secondStartReturned] {
+      m_search.OnStartSearch();
+      secondStartReturned->set_value();
+    });
+  });
+  m_ui.Run([this] { m_search.OnStartSearch(); });
+
+  const bool ignored = returned.wait_for(kSearchTestBound) == std::future_status::ready;
+  // A start that waits for the running search would wait for ever: release the search's calls.
+  if (!ignored) m_window.CancelPendingCalls();
+  ASSERT_TRUE(ignored) << "the second start waited for the running search";
+  ASSERT_TRUE(m_window.WaitForIdle(1)) << "the search did not end";
+  EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
+  Strings swept = m_window.Log();
+  ASSERT_FALSE(swept.empty());
+  EXPECT_EQ(swept.front(), "搜索完成");
+  swept.erase(swept.begin());
+  std::reverse(swept.begin(), swept.end());
+  Strings sweep;
+  for (int host = 1; host <= 254; ++host) sweep.push_back("127.0.0." + std::to_string(host));
+  EXPECT_EQ(swept, sweep);
+  EXPECT_EQ(m_window.Rows(), Strings{"没有找到Tarvolo服务器..."});
+  EXPECT_TRUE(m_window.Messages().empty());
+}
+
+}  // namespace
