@@ -5,7 +5,6 @@
 #include <netinet/in.h>
 
 #include "Search.h"
-#include "SearchWindow.h"
 
 namespace {
 
@@ -54,11 +53,11 @@ std::string FormatPrefix24(std::uint32_t address) {
 }
 
 std::vector<std::string> CollectLocalNetworks(const std::vector<std::uint32_t>& addresses,
-                                              ISearchWindow& window) {
+                                              ILocalNetworksView& view) {
   std::vector<std::string> prefixes;
   for (const std::uint32_t address : addresses) {
-    window.LogLine(kLocalAddressLog + FormatIpv4(address));
-    if (prefixes.empty()) window.SetStartAddress(address);
+    view.LogLine(kLocalAddressLog + FormatIpv4(address));
+    if (prefixes.empty()) view.SetStartAddress(address);
     prefixes.push_back(FormatPrefix24(address));
   }
   return prefixes;

@@ -14,9 +14,17 @@ std::string FormatIpv4(std::uint32_t address);
 // "a.b.c": the /24 prefix of the address.
 std::string FormatPrefix24(std::uint32_t address);
 
-class ISearchWindow;
+// Where collecting the local networks shows what it found.
+class ILocalNetworksView {
+ public:
+  virtual ~ILocalNetworksView() = default;
+  // A line on top of the log.
+  virtual void LogLine(const std::string& line) = 0;
+  // The address a search starts from (a in the high byte).
+  virtual void SetStartAddress(std::uint32_t address) = 0;
+};
 
-// For each address in order: logs "当前ip地址是：" + address, sets the start-address control to the
-// first one, and collects its /24 prefix (duplicates kept). Returns the prefixes.
+// For each address in order: logs "当前ip地址是：" + address, shows the first one as the start
+// address, and collects its /24 prefix (duplicates kept). Returns the prefixes.
 std::vector<std::string> CollectLocalNetworks(const std::vector<std::uint32_t>& addresses,
-                                              ISearchWindow& window);
+                                              ILocalNetworksView& view);

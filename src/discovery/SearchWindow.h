@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "LocalNetworks.h"
+
 // What a search needs from the window that shows it. The window implements it; the unit tests
 // implement it with a recording object.
 //
@@ -11,24 +13,23 @@
 // implementation runs each call on its UI thread and returns only when the call has run there.
 // After CancelPendingCalls every call returns at once without touching the window, with the
 // neutral answer noted beside it.
-class ISearchWindow {
+//
+// It speaks of what the search means (a log line, the wait, busy or idle, the list of servers);
+// which controls show it is the window's business.
+class ISearchWindow : public ILocalNetworksView {
  public:
-  virtual ~ISearchWindow() = default;
+  // ILocalNetworksView: LogLine puts a line on top of the log; SetStartAddress shows where the
+  // search starts.
 
-  // Inserts a line at the top of the log (control 1001).
-  virtual void LogLine(const std::string& line) = 0;
   // Empties the log.
   virtual void ClearLog() = 0;
-  // Sets the start-address control 1003 (a in the high byte).
-  virtual void SetStartAddress(std::uint32_t address) = 0;
-  // The wait per swept address in milliseconds: the position of the up-down control 1013.
-  // Cancelled: 0.
+  // The wait per swept address in milliseconds, as the user set it. Cancelled: 0.
   virtual int GetWaitMilliseconds() = 0;
-  // idle == false: disables 1000, 1012, 1013, 1003, 1008 in that order, then enables 1009.
-  // idle == true: enables 1000, 1012, 1013, 1003, 1008 in that order, then disables 1009.
+  // idle == false: a search runs; the user can stop it, but can neither start another nor change
+  // its settings. idle == true: the search is over and all of that is the user's again.
   virtual void SetSearchControlsIdle(bool idle) = 0;
 
-  // The server list (control 1007). Cancelled: a count of 0 and empty texts.
+  // The list of servers. Cancelled: a count of 0 and empty texts.
   virtual int GetServerRowCount() = 0;
   virtual std::string GetServerRowText(int row) = 0;  // column 0
   virtual void DeleteAllServerRows() = 0;

@@ -11,38 +11,18 @@
 #include "LocalNetworks.h"
 #include "PrivateNetwork.h"
 #include "Search.h"
-#include "SearchWindow.h"
 #include "TestEnvironment.h"
 
 namespace {
 
-// Records the calls that collecting the prefixes may make, in order; any other call is a fault.
-class CCallRecordingWindow : public ISearchWindow {
+// Records the calls that collecting the prefixes makes, in order.
+class CCallRecordingView : public ILocalNetworksView {
  public:
   std::vector<std::string> m_calls;
 
   void LogLine(const std::string& line) override { m_calls.push_back("log " + line); }
   void SetStartAddress(std::uint32_t address) override {
     m_calls.push_back("start " + FormatIpv4(address));
-  }
-  void ClearLog() override { Unexpected("ClearLog"); }
-  int GetWaitMilliseconds() override { return Unexpected("GetWaitMilliseconds"); }
-  void SetSearchControlsIdle(bool) override { Unexpected("SetSearchControlsIdle"); }
-  int GetServerRowCount() override { return Unexpected("GetServerRowCount"); }
-  std::string GetServerRowText(int) override { return Unexpected("GetServerRowText"), ""; }
-  void DeleteAllServerRows() override { Unexpected("DeleteAllServerRows"); }
-  void InsertServerRow(const std::string&) override { Unexpected("InsertServerRow"); }
-  void ReportSweepProgress(int, int) override { Unexpected("ReportSweepProgress"); }
-  void ReportSweepEnded() override { Unexpected("ReportSweepEnded"); }
-  void ReportServerFound(const std::string&) override { Unexpected("ReportServerFound"); }
-  void OpenUrl(const std::string&) override { Unexpected("OpenUrl"); }
-  void ShowMessage(const std::string&) override { Unexpected("ShowMessage"); }
-  void CancelPendingCalls() override { Unexpected("CancelPendingCalls"); }
-
- private:
-  int Unexpected(const char* call) {
-    ADD_FAILURE() << "unexpected call " << call;
-    return 0;
   }
 };
 
@@ -70,13 +50,13 @@ TEST(LocalNetworksTest, FormatsOctetsInDecimalWithoutLeadingZeros) {
 }
 
 TEST(LocalNetworksTest, CollectLogsEveryAddressSetsTheFirstAndKeepsDuplicates) {
-  CCallRecordingWindow window;
+  CCallRecordingView view;
   const auto prefixes = CollectLocalNetworks(
       {Ipv4(192, 168, 1, 10), Ipv4(10, 0, 0, 5), Ipv4(192, 168, 1, 11), Ipv4(127, 0, 0, 1)},
-      window);
+      view);
   EXPECT_EQ(prefixes, (std::vector<std::string>{"192.168.1", "10.0.0", "192.168.1", "127.0.0"}));
   const std::string log = kLocalAddressLog;
-  EXPECT_EQ(window.m_calls,
+  EXPECT_EQ(view.m_calls,
             (std::vector<std::string>{"log " + log + "192.168.1.10", "start 192.168.1.10",
                                       "log " + log + "10.0.0.5", "log " + log + "192.168.1.11",
                                       "log " + log + "127.0.0.1"}));
@@ -84,9 +64,9 @@ TEST(LocalNetworksTest, CollectLogsEveryAddressSetsTheFirstAndKeepsDuplicates) {
 }
 
 TEST(LocalNetworksTest, CollectWithoutAddressesDoesNothing) {
-  CCallRecordingWindow window;
-  EXPECT_TRUE(CollectLocalNetworks({}, window).empty());
-  EXPECT_TRUE(window.m_calls.empty());
+  CCallRecordingView view;
+  EXPECT_TRUE(CollectLocalNetworks({}, view).empty());
+  EXPECT_TRUE(view.m_calls.empty());
 }
 
 // --- The addresses the kernel reports, in namespaces the test builds. ---
