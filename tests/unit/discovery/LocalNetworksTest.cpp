@@ -52,8 +52,7 @@ TEST(LocalNetworksTest, FormatsOctetsInDecimalWithoutLeadingZeros) {
 TEST(LocalNetworksTest, CollectLogsEveryAddressSetsTheFirstAndKeepsDuplicates) {
   CCallRecordingView view;
   const auto prefixes = CollectLocalNetworks(
-      {Ipv4(192, 168, 1, 10), Ipv4(10, 0, 0, 5), Ipv4(192, 168, 1, 11), Ipv4(127, 0, 0, 1)},
-      view);
+      {Ipv4(192, 168, 1, 10), Ipv4(10, 0, 0, 5), Ipv4(192, 168, 1, 11), Ipv4(127, 0, 0, 1)}, view);
   EXPECT_EQ(prefixes, (std::vector<std::string>{"192.168.1", "10.0.0", "192.168.1", "127.0.0"}));
   const std::string log = kLocalAddressLog;
   EXPECT_EQ(view.m_calls,

@@ -26,6 +26,7 @@
 #include "ProbeServer.h"
 #include "RecordingWindow.h"
 #include "Search.h"
+#include "SearchFixture.h"
 #include "TestEnvironment.h"
 #include "UdpSocket.h"
 
@@ -38,8 +39,6 @@ constexpr const char* kVersionPath = "/tarvolo/version.txt";
 // A host that answers ends its wait at once; this only bounds a wait that goes wrong.
 constexpr int kAnsweringHostWait = 10000;
 constexpr int kSilentHostWait = 1;
-// What conf.dat holds before each search: a search that finds nothing must leave it alone.
-const Strings kEarlierServers = {"http://127.0.0.99/tarvolo"};
 
 // One swept host: how it answers the node-status request and where it serves the version file.
 struct Host {
@@ -49,34 +48,8 @@ struct Host {
   bool servesOn81 = false;
 };
 
-class SearchTest : public testing::Test {
+class SearchTest : public CSearchFixture<> {
  protected:
-  void SetUp() override {
-    TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
-    SetAbortProbes(false);
-    char pattern[] = "/tmp/trevask-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_directory = pattern;
-    SetModuleDirectoryForTesting(m_directory + "/");
-    CreateConfigStore();
-    GetConfigStore()->m_serverUrls = kEarlierServers;
-    GetConfigStore()->Save();
-
-    ASSERT_TRUE(m_udp.Create(kSearchLocalPort));
-    m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(); });
-    m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
-    m_set = true;
-  }
-
-  void TearDown() override {
-    if (!m_set) return;
-    m_ui.Run([this] { m_search.Shutdown(); });
-    m_ui.Watch(-1, nullptr);
-    DestroyConfigStore();
-    ResetModuleDirectoryForTesting();
-    std::filesystem::remove_all(m_directory);
-  }
-
   // Stand-ins for the hosts, then the waits: long for a host that answers, short otherwise.
   void AddHosts(const std::vector<Host>& hosts) {
     std::map<std::string, int> waits;
@@ -106,12 +79,6 @@ class SearchTest : public testing::Test {
     ASSERT_TRUE(m_window.WaitForIdle(idleBefore + 1)) << "the search did not end";
   }
 
-  static Strings SavedServers() {
-    ConfigStore fresh;
-    fresh.Load();
-    return fresh.m_serverUrls;
-  }
-
   static Strings Sweep(int times) {
     Strings addresses;
     for (int pass = 0; pass < times; ++pass) {
@@ -129,13 +96,19 @@ class SearchTest : public testing::Test {
     return log;
   }
 
-  std::string m_directory;
-  bool m_set = false;
-  CFakeUiThread m_ui;
-  CRecordingWindow m_window{m_ui};
-  CUDP m_udp;
-  CSearch m_search{m_window, m_udp};
-  CNodeStatusResponders m_nbns;
+  // Web servers on port 80 of the hosts that read each request and never answer.
+  std::vector<CHttpTestServer*> ServeSilently(const std::vector<Host>& hosts) {
+    std::vector<CHttpTestServer*> silent;
+    for (const Host& host : hosts) {
+      auto server = std::make_unique<CHttpTestServer>();
+      server->ServeSilence(kVersionPath);
+      EXPECT_TRUE(server->Start(host.address, 80)) << host.address;
+      silent.push_back(server.get());
+      m_http.push_back(std::move(server));
+    }
+    return silent;
+  }
+
   std::vector<std::unique_ptr<CHttpTestServer>> m_http;
 };
 
@@ -458,14 +431,7 @@ TEST_F(SearchTest, ShutdownDuringTheSweepWithProbesInFlightJoinsAndSavesNothing)
   AddHosts(hosts);
   // No answer from .100: the sweep sits in a wait of 10 s there.
   m_window.SetWaits(kSilentHostWait, {{"127.0.0.100", kAnsweringHostWait}});
-  std::vector<CHttpTestServer*> silent;
-  for (const Host& host : hosts) {
-    auto server = std::make_unique<CHttpTestServer>();
-    server->ServeSilence(kVersionPath);
-    ASSERT_TRUE(server->Start(host.address, 80));
-    silent.push_back(server.get());
-    m_http.push_back(std::move(server));
-  }
+  const std::vector<CHttpTestServer*> silent = ServeSilently(hosts);
   m_ui.Run([this] { m_search.OnStartSearch(); });
   for (CHttpTestServer* server : silent) ASSERT_TRUE(server->WaitForRequests(1));
   ASSERT_TRUE(m_window.WaitForLogLine("127.0.0.100"));
@@ -516,14 +482,7 @@ TEST_F(SearchTest, ShutdownDuringProbingJoinsAndSavesNothing) {
     hosts.push_back({"127.0.0." + std::to_string(host), EAnswer::kNodeStatus});
   }
   AddHosts(hosts);
-  std::vector<CHttpTestServer*> silent;
-  for (const Host& host : hosts) {
-    auto server = std::make_unique<CHttpTestServer>();
-    server->ServeSilence(kVersionPath);
-    ASSERT_TRUE(server->Start(host.address, 80));
-    silent.push_back(server.get());
-    m_http.push_back(std::move(server));
-  }
+  const std::vector<CHttpTestServer*> silent = ServeSilently(hosts);
   m_ui.Run([this] { m_search.OnStartSearch(); });
   for (int worker = 0; worker < PROBE_WORKER_COUNT; ++worker) {
     ASSERT_TRUE(silent[worker]->WaitForRequests(1)) << "worker " << worker << " never probed";

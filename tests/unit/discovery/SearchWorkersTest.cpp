@@ -24,6 +24,7 @@
 #include "ProbeServer.h"
 #include "RecordingWindow.h"
 #include "Search.h"
+#include "SearchFixture.h"
 #include "TestEnvironment.h"
 #include "UdpSocket.h"
 
@@ -34,7 +35,6 @@ using Strings = std::vector<std::string>;
 // More hosts than workers, every one a server.
 const Strings kHosts = {"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23",
                         "127.0.0.24", "127.0.0.25", "127.0.0.26"};
-const Strings kEarlierServers = {"http://127.0.0.99/tarvolo"};
 
 // The recording window, with a hook run when the search cancels its calls: the shutdown does that
 // after it has aborted the probes and before it joins the threads.
@@ -51,34 +51,8 @@ class CCancelHookWindow : public CRecordingWindow {
   std::function<void()> m_onCancel;
 };
 
-class SearchWorkersTest : public testing::Test {
+class SearchWorkersTest : public CSearchFixture<CCancelHookWindow> {
  protected:
-  void SetUp() override {
-    TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
-    SetAbortProbes(false);
-    char pattern[] = "/tmp/trevask-workers-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_directory = pattern;
-    SetModuleDirectoryForTesting(m_directory + "/");
-    CreateConfigStore();
-    GetConfigStore()->m_serverUrls = kEarlierServers;
-    GetConfigStore()->Save();
-
-    ASSERT_TRUE(m_udp.Create(kSearchLocalPort));
-    m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(); });
-    m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
-    m_set = true;
-  }
-
-  void TearDown() override {
-    if (!m_set) return;
-    m_ui.Run([this] { m_search.Shutdown(); });
-    m_ui.Watch(-1, nullptr);
-    DestroyConfigStore();
-    ResetModuleDirectoryForTesting();
-    std::filesystem::remove_all(m_directory);
-  }
-
   // The hosts answer the sweep; the wait ends at their answer, and is short at every other address.
   void AnswerTheSweep(const Strings& hosts) {
     std::map<std::string, int> waits;
@@ -89,20 +63,6 @@ class SearchWorkersTest : public testing::Test {
     ASSERT_TRUE(m_nbns.Start());
     m_window.SetWaits(1, waits);
   }
-
-  static Strings SavedServers() {
-    ConfigStore fresh;
-    fresh.Load();
-    return fresh.m_serverUrls;
-  }
-
-  std::string m_directory;
-  bool m_set = false;
-  CFakeUiThread m_ui;
-  CCancelHookWindow m_window{m_ui};
-  CUDP m_udp;
-  CSearch m_search{m_window, m_udp};
-  CNodeStatusResponders m_nbns;
 };
 
 // Each request waits until five are waiting: the servers see exactly five probes at once, and
