@@ -21,6 +21,7 @@
 #include "ConfigStore.h"
 #include "ModuleDirectoryForTesting.h"
 #include "PrivateNetwork.h"
+#include "SavedServers.h"
 
 extern char** environ;
 
@@ -47,10 +48,7 @@ bool ListenWithoutAnswering(const std::string& address) {
 
 void Remember(const std::string& directory, const std::vector<std::string>& urls) {
   SetModuleDirectoryForTesting(directory + "/");
-  CreateConfigStore();
-  GetConfigStore()->m_serverUrls = urls;
-  if (!urls.empty()) GetConfigStore()->Save();
-  DestroyConfigStore();
+  if (!urls.empty()) SaveServers(urls);
   ResetModuleDirectoryForTesting();
 }
 

@@ -33,13 +33,10 @@ std::string Address(int host) {
 }
 
 // Mean seconds of probing one host's version file the way a worker does.
-double MeanHostCost(const std::string& address, bool server) {
-  ProbeServer("http://" + address + "/tarvolo/version.txt", "", 2);  // warm-up, not counted
+double MeanHostCost(const std::string& address) {
+  FindServerUrl(address);  // warm-up, not counted
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kSamples; ++i) {
-    const bool found = !ProbeServer("http://" + address + "/tarvolo/version.txt", "", 2).empty();
-    if (!found && !server) ProbeServer("http://" + address + ":81/tarvolo/version.txt", "", 2);
-  }
+  for (int i = 0; i < kSamples; ++i) FindServerUrl(address);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kSamples;
 }
 
@@ -63,8 +60,8 @@ int main(int argc, char** argv) {
   }
   if (!responders.Start()) return 1;
 
-  const double serverCost = MeanHostCost(Address(2), true);
-  const double otherCost = MeanHostCost(Address(1), false);
+  const double serverCost = MeanHostCost(Address(2));
+  const double otherCost = MeanHostCost(Address(1));
   const double serial = kHosts / 2 * serverCost + kHosts / 2 * otherCost;
   const double expected = serial / PROBE_WORKER_COUNT;
   std::printf("servers think %lld ms before answering\n",
@@ -82,16 +79,15 @@ int main(int argc, char** argv) {
     for (int run = 1; run <= 3; ++run) {
       double seconds = 0;
       if (!rig.Search(seconds)) return 1;
-      // From the last swept address (its wait is 1 ms) to the end of the search.
+      // The probes run while the sweep goes on: the whole search is the probing's own length.
       const double sweepEnd = rig.LoggedAt("127.0.0.254");
-      const double phase = seconds - sweepEnd;
-      const double probing = rig.LastServerFoundAt() - sweepEnd;
       std::printf(
-          "run %d: probe phase %.4f s (last server listed after %.4f s, then completion), "
+          "run %d: whole search %.4f s (sweep %.4f s, last server listed at %.4f s), "
           "%.3f ms per host per worker, %.2f x the one-by-one share, %.2f x one probe's cost x "
           "hosts / %d; found %zu\n",
-          run, phase, probing, phase * PROBE_WORKER_COUNT / kHosts * 1000.0, phase / expected,
-          phase / (serverCost * kHosts / PROBE_WORKER_COUNT), PROBE_WORKER_COUNT,
+          run, seconds, sweepEnd, rig.LastServerFoundAt(),
+          seconds * PROBE_WORKER_COUNT / kHosts * 1000.0, seconds / expected,
+          seconds / (serverCost * kHosts / PROBE_WORKER_COUNT), PROBE_WORKER_COUNT,
           rig.Window().Found().size() / run);
     }
   }

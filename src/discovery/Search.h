@@ -46,6 +46,10 @@ inline constexpr const char* kLocalAddressLog = "当前ip地址是：";
 // and its host number lies between kFirstSweptHost and kLastSweptHost.
 bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes);
 
+// The probe of one host: its server URL ("http://a.b.c.d/tarvolo", or with ":81" when only port
+// 81 serves the version file), or empty when it serves it on neither port.
+std::string FindServerUrl(const std::string& address);
+
 // One search at a time on the local /24 networks: the node-status sweep on its own thread and,
 // started with it, PROBE_WORKER_COUNT probe workers that probe each answering host as soon as it
 // is queued; then, once the sweep and every worker have ended, the completion (list saved, single

@@ -6,9 +6,6 @@
 #include "Search.h"
 #include "SearchWindow.h"
 
-namespace {
-
-// The server URL of the host, or empty when it serves the version file on neither port.
 std::string FindServerUrl(const std::string& address) {
   const std::string onDefaultPort = "http://" + address + "/tarvolo";
   if (!ProbeServer(onDefaultPort + "/version.txt", "", kProbeTimeoutSeconds).empty()) {
@@ -18,8 +15,6 @@ std::string FindServerUrl(const std::string& address) {
   if (!ProbeServer(onPort81 + "/version.txt", "", kProbeTimeoutSeconds).empty()) return onPort81;
   return {};
 }
-
-}  // namespace
 
 std::string CSearch::PopPendingHost() {
   std::unique_lock<std::mutex> lock(m_csPending);

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// The path a probe asks a host for: the application's version file.
+inline constexpr const char* kVersionPath = "/tarvolo/version.txt";
+
 // A small HTTP/1.1 server for the tests: one listening socket on a loopback address, a thread that
 // accepts and one thread per connection, each serving one request and closing. Every path gets
 // the canned behaviour set for it; "*" stands for every path without one of its own, and a path

@@ -12,10 +12,10 @@ inline bool RunningInCi() {
 }
 
 // Skips the current test because something it needs is missing; fails instead under CI.
-#define TREVASK_SKIP_UNLESS(condition, reason)          \
-  do {                                                  \
-    if (!(condition)) {                                 \
+#define TREVASK_SKIP_UNLESS(condition, reason)                 \
+  do {                                                         \
+    if (!(condition)) {                                        \
       if (RunningInCi()) FAIL() << "cannot run: " << (reason); \
-      GTEST_SKIP() << (reason);                         \
-    }                                                   \
+      GTEST_SKIP() << (reason);                                \
+    }                                                          \
   } while (0)

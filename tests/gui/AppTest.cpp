@@ -9,6 +9,7 @@
 #include "GuiTestSupport.h"
 #include "ModuleDirectoryForTesting.h"
 #include "ProbeServer.h"
+#include "SavedServers.h"
 #include "TestEnvironment.h"
 #include "TrevaskApp.h"
 #include "TrevaskDlg.h"
@@ -74,10 +75,7 @@ TEST_F(AppTest, WithoutSocketsShowsOneMessageAndStopsBeforeSettingsAndWindow) {
 
 TEST_F(AppTest, RunsTheWindowWithTheSettingsLoadedAndReleasesThemWithoutWriting) {
   const std::string conf = m_directory.File("conf.dat");
-  CreateConfigStore();
-  GetConfigStore()->m_serverUrls = {"http://127.0.0.41/tarvolo"};
-  GetConfigStore()->Save();
-  DestroyConfigStore();
+  SaveServers({"http://127.0.0.41/tarvolo"});
   const std::string stored = ReadFile(conf);
 
   CAppUnderTest app;

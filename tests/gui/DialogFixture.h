@@ -16,6 +16,7 @@
 #include "GuiTestSupport.h"
 #include "ModuleDirectoryForTesting.h"
 #include "ProbeServer.h"
+#include "SavedServers.h"
 #include "ServerListCtrl.h"
 #include "TestEnvironment.h"
 #include "TrevaskDlg.h"
@@ -75,8 +76,7 @@ class DialogFixture : public testing::Test {
 
   // Stores urls as the remembered servers, the way a finished search does, and loads them back.
   void RememberServers(const std::vector<std::string>& urls) {
-    GetConfigStore()->m_serverUrls = urls;
-    GetConfigStore()->Save();
+    SaveServers(urls);
     DestroyConfigStore();
     CreateConfigStore();
   }

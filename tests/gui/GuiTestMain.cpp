@@ -1,12 +1,10 @@
 // Entry point of the window tests: the process first moves into a network namespace of its own
 // with only loopback up, so the window's fixed port and the stand-in servers never collide with
 // other tests and no packet leaves the machine; then the offscreen Qt platform and libcurl.
-#include <curl/curl.h>
-#include <gtest/gtest.h>
-
 #include <QApplication>
 
 #include "GuiTestSupport.h"
+#include "TestMain.h"
 
 int main(int argc, char** argv) {
   // Before any thread exists: threads started later inherit the namespace. The tests skip (fail
@@ -14,9 +12,5 @@ int main(int argc, char** argv) {
   EnterOwnNetworkNamespace();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  testing::InitGoogleTest(&argc, argv);
-  const int result = RUN_ALL_TESTS();
-  curl_global_cleanup();
-  return result;
+  return RunAllTestsWithLibcurl(argc, argv);
 }

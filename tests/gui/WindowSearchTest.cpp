@@ -19,7 +19,6 @@ namespace {
 using Strings = std::vector<std::string>;
 using EAnswer = CNodeStatusResponders::EAnswer;
 
-constexpr const char* kVersionPath = "/tarvolo/version.txt";
 // Remembered before each search; a search that is cut short must leave it as it is.
 const Strings kEarlierServers = {"http://127.0.0.99/tarvolo"};
 
@@ -43,11 +42,6 @@ class WindowSearchTest : public DialogFixture {
     return WaitUntil(
         [&] { return LogTop() == lastLine && m_dialog->GetDlgItem(kIdStartSearch)->isEnabled(); },
         std::chrono::seconds(120));
-  }
-  static Strings SavedServers() {
-    ConfigStore fresh;
-    fresh.Load();
-    return fresh.m_serverUrls;
   }
 
   CNodeStatusResponders m_nodeStatus;

@@ -22,7 +22,6 @@ namespace {
 constexpr const char* kUserAgent =
     "Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.1; Trident/4.0; SLCC2; .NET CLR 2.0.50727; "
     ".NET CLR 3.5.30729; .NET CLR 3.0.30729)";
-constexpr const char* kVersionPath = "/tarvolo/version.txt";
 // Long enough that a probe which ignored the abort switch would visibly return a partial body.
 constexpr long kLongTimeoutSeconds = 20;
 

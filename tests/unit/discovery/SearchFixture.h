@@ -14,6 +14,7 @@
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
 #include "RecordingWindow.h"
+#include "SavedServers.h"
 #include "Search.h"
 #include "TestEnvironment.h"
 #include "UdpSocket.h"
@@ -34,9 +35,8 @@ class CSearchFixture : public testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     m_directory = pattern;
     SetModuleDirectoryForTesting(m_directory + "/");
+    SaveServers(kEarlierServers);
     CreateConfigStore();
-    GetConfigStore()->m_serverUrls = kEarlierServers;
-    GetConfigStore()->Save();
 
     ASSERT_TRUE(m_udp.Create(kSearchLocalPort));
     m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(); });
@@ -51,13 +51,6 @@ class CSearchFixture : public testing::Test {
     DestroyConfigStore();
     ResetModuleDirectoryForTesting();
     std::filesystem::remove_all(m_directory);
-  }
-
-  // conf.dat as a fresh start would read it.
-  static std::vector<std::string> SavedServers() {
-    ConfigStore fresh;
-    fresh.Load();
-    return fresh.m_serverUrls;
   }
 
   std::string m_directory;

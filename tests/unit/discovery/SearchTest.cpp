@@ -35,7 +35,6 @@ namespace {
 using EAnswer = CNodeStatusResponders::EAnswer;
 using Strings = std::vector<std::string>;
 
-constexpr const char* kVersionPath = "/tarvolo/version.txt";
 // A host that answers ends its wait at once; this only bounds a wait that goes wrong.
 constexpr int kAnsweringHostWait = 10000;
 constexpr int kSilentHostWait = 1;
