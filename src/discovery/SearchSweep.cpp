@@ -9,6 +9,8 @@ constexpr unsigned short kNodeStatusPort = 137;
 
 void CSearch::SweepThreadProc() {
   const bool interrupted = !SweepPrefixes();
+  // Before the workers can learn of the end: the last of them may complete the search at once.
+  m_window.ReportSweepEnded();
   bool last = false;
   {
     std::lock_guard<std::mutex> lock(m_csPending);
@@ -17,7 +19,6 @@ void CSearch::SweepThreadProc() {
     last = m_nFinishedWorkers == m_nStartedWorkers;
   }
   m_hostQueued.notify_all();
-  m_window.ReportSweepEnded();
   if (last) CompleteSearch(interrupted);
 }
 

@@ -1,17 +1,16 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
+class CCallQueue;
 class QObject;
 class QThread;
 
 // Runs callables on the UI thread for other threads and waits until they have run, like a
 // synchronous window message, but with a wait the UI thread can cancel: a search thread blocked
-// here while the UI thread joins it would otherwise deadlock.
+// here while the UI thread joins it would otherwise deadlock. The queue and its wait are
+// CCallQueue's; this adds the wake-up through Qt's event loop.
 //
 // Run from the UI thread calls at once. Run from another thread queues the call, wakes the UI
 // thread's event loop and blocks until the call has run there or Cancel is called. Cancel (UI
@@ -31,23 +30,10 @@ class CUiThreadCall {
   bool IsCancelled() const;
 
  private:
-  struct SPendingCall {
-    std::function<void()> call;
-    bool done = false;
-  };
-  // Shared with the threads that wait, so that they never touch the helper after release.
-  struct SState {
-    mutable std::mutex mutex;
-    std::condition_variable changed;
-    bool cancelled = false;
-    std::deque<std::shared_ptr<SPendingCall>> queue;
-  };
   class CPump;
 
-  // UI thread: runs the queued calls in order until none is left or the helper is cancelled.
-  static void RunQueuedCalls(SState& state);
-
   QThread* m_uiThread;
-  std::shared_ptr<SState> m_state;
+  // Shared with the threads that wait, so that they never touch the helper after release.
+  std::shared_ptr<CCallQueue> m_calls;
   std::unique_ptr<CPump> m_pump;
 };

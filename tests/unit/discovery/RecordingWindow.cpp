@@ -5,39 +5,15 @@
 
 #include "Search.h"
 
-namespace {
-// Outcome of one call made from another thread; guarded by the window's recording lock.
-struct CallState {
-  bool done = false;
-  bool ran = false;
-};
-}  // namespace
-
 bool CRecordingWindow::OnUi(const std::function<void()>& call) {
-  auto state = std::make_shared<CallState>();
-  // `call` lives on the caller's stack: it is only touched while the caller still waits, because
-  // cancelling takes m_runMutex and so never overlaps a running call.
-  auto runIfLive = [this, state, &call] {
-    std::lock_guard<std::mutex> run(m_runMutex);
-    bool cancelled;
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      cancelled = m_cancelled;
-    }
-    if (!cancelled) call();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    state->ran = !cancelled;
-    state->done = true;
-    m_changed.notify_all();
-  };
   if (m_ui.IsCurrent()) {
-    runIfLive();
-    return state->ran;
+    if (m_calls->IsCancelled()) return false;
+    call();
+    return true;
   }
-  m_ui.Post(runIfLive);
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_changed.wait(lock, [&] { return state->done || m_cancelled; });
-  return state->done && state->ran;
+  // The queue is shared with the posted task, which may run after a cancelled caller has gone.
+  const std::shared_ptr<CCallQueue> calls = m_calls;
+  return calls->Run(call, [this, calls] { m_ui.Post([calls] { calls->RunQueuedCalls(); }); });
 }
 
 void CRecordingWindow::Changed() {
@@ -179,10 +155,7 @@ void CRecordingWindow::ShowMessage(const std::string& text) {
 }
 
 void CRecordingWindow::CancelPendingCalls() {
-  std::lock_guard<std::mutex> run(m_runMutex);
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_cancelled = true;
-  Changed();
+  m_calls->Cancel();
 }
 
 bool CRecordingWindow::WaitForIdle(int count) {

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "CallQueue.h"
 #include "FakeUiThread.h"
 #include "SearchWindow.h"
 
@@ -63,10 +65,10 @@ class CRecordingWindow : public ISearchWindow {
   void Changed();  // notify waiters; m_mutex held by the caller
 
   CFakeUiThread& m_ui;
-  std::mutex m_runMutex;  // a call runs, or the window is cancelled, never both
+  // Calls from the search's threads, run on the fake UI thread with the program's cancellable wait.
+  std::shared_ptr<CCallQueue> m_calls = std::make_shared<CCallQueue>();
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
-  bool m_cancelled = false;
   int m_defaultWait = 20;
   std::map<std::string, int> m_waits;
   std::function<void(const std::string&)> m_onLogLine;
