@@ -30,6 +30,12 @@ for tool in Xvfb xdotool xprop python3; do
   fi
 done
 
+# Every call to the X server is bounded: a stuck reply fails the step instead of the whole test's
+# time limit.
+xdotool() { timeout 10 xdotool "$@"; }
+xprop() { timeout 10 xprop "$@"; }
+import() { timeout 20 import "$@"; }
+
 work=$(mktemp -d /tmp/trevask-e2e-XXXXXX)
 pids=()
 cleanup() {
