@@ -2,7 +2,8 @@
 """End-to-end tests: the real trevask in a lab LAN (lab/lab), used through its window.
 
 Run one case:  lab/isolated python3 tests/lab/test_lab.py --binary PATH Search.test_...
-ctest runs each case as its own test (label lab), inside scripts/test's private network namespace.
+ctest runs each case as its own test, lab.test_lab.CLASS.test_... (label lab), inside
+scripts/test's private network namespace.
 """
 
 import argparse
