@@ -68,7 +68,7 @@ TEST_F(AppTest, WithoutSocketsShowsOneMessageAndStopsBeforeSettingsAndWindow) {
   app.socketWorks = false;
   EXPECT_FALSE(app.InitInstance());
   EXPECT_EQ(m_messages.Texts(), Strings{written::kSocketLayerFailed});
-  EXPECT_EQ(m_messages.Captions(), Strings{"trevask_gui_app_test"});
+  EXPECT_EQ(m_messages.Captions(), Strings{"AppTest"});
   EXPECT_EQ(app.windowsRun, 0);
   EXPECT_EQ(GetConfigStore(), nullptr);
 }

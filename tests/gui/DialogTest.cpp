@@ -469,7 +469,7 @@ TEST_F(WindowTest, WithoutALocalAddressTheStartOnlyShowsTheMessage) {
 
   qobject_cast<QPushButton*>(dialog.GetDlgItem(1000))->click();
   EXPECT_EQ(m_messages.Texts(), Strings{written::kNoLocalAddress});
-  EXPECT_EQ(m_messages.Captions(), Strings{"trevask_gui_window_test"});
+  EXPECT_EQ(m_messages.Captions(), Strings{"DialogTest"});
   EXPECT_TRUE(switched.Take().empty());
   EXPECT_TRUE(Rows().empty());
   EXPECT_EQ(log->count(), 0);
@@ -496,7 +496,7 @@ TEST_F(WindowTest, PortTakenShowsTheNetworkMessageAndTheWindowOpensAllTheSame) {
   CTREVASKDlg& dialog = Open();
   EXPECT_EQ(m_messages.Texts(), Strings{written::kNetworkInitFailed});
   EXPECT_EQ(m_messages.Captions(), Strings{MessageBoxCaption()});
-  EXPECT_EQ(MessageBoxCaption(), "trevask_gui_window_test");
+  EXPECT_EQ(MessageBoxCaption(), "DialogTest");
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_TRUE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
 }

@@ -13,7 +13,7 @@ set -euo pipefail
 binary=$(realpath "$1")
 screenshot=${2:+$(realpath -m "$2")}
 here=$(cd "$(dirname "$0")" && pwd)
-netbios_host=$here/../lab/hosts/netbios_host.py
+netbios_host=$here/../../lab/hosts/netbios_host.py
 
 # Everything below runs in network and mount namespaces of its own: no packet leaves them.
 if [[ "${TREVASK_E2E_PRIVATE:-}" != 1 ]]; then

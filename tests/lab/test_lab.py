@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""End-to-end tests: the real trevask in a lab LAN (scripts/lab), used through its window.
+"""End-to-end tests: the real trevask in a lab LAN (lab/lab), used through its window.
 
-Run one case:  tests/lab/isolated python3 tests/lab/test_lab.py --binary PATH Search.test_...
-ctest runs each case as its own test (label lab), inside scripts/test's private network namespace.
+Run one case:  lab/isolated python3 tests/lab/test_lab.py --binary PATH Search.test_...
+ctest runs each case as its own test, lab.test_lab.CLASS.test_... (label lab), inside
+scripts/test's private network namespace.
 """
 
 import argparse
@@ -15,7 +16,7 @@ import unittest
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
-sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 import labrun  # noqa: E402
 
 BINARY = None
@@ -195,7 +196,7 @@ def running(pid):
 
 
 class LabTool(unittest.TestCase):
-    """scripts/lab itself: down leaves no process and no namespace behind."""
+    """lab/lab itself: down leaves no process and no namespace behind."""
 
     def test_down_ends_every_process_and_namespace_it_made(self):
         skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,

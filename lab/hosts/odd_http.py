@@ -9,7 +9,7 @@ Modes:
   stallhead  200 status line only, then silence
   endless    200 with a body that never ends (sent at a bounded rate)
   redirloop  302 to itself, for ever
-  redirlocal 302 to the asking machine's own loopback (scripts/lab runs a bait server there)
+  redirlocal 302 to the asking machine's own loopback (lab/lab runs a bait server there)
   redirname  302 to a host name, which a probe must never look up
 Any other path answers 404 with a body.
 

@@ -1,7 +1,7 @@
 """Driving the lab and the real trevask in it, as a person at the keyboard would.
 
 Shared by the lab tests, scripts/demo and bench/run. Everything that sends packets runs in the
-lab's namespaces (scripts/lab); the X server is a private Xvfb unless a display is asked for.
+lab's namespaces (lab/lab); the X server is a private Xvfb unless a display is asked for.
 Every wait here polls a condition with an upper bound; nothing sleeps to synchronise.
 """
 
@@ -13,9 +13,9 @@ import tempfile
 import time
 from pathlib import Path
 
-ROOT = Path(__file__).resolve().parents[2]
-LAB_SCRIPT = ROOT / "scripts" / "lab"
-OPENER_DIR = ROOT / "tests" / "lab" / "hosts" / "opener"
+LAB_DIR = Path(__file__).resolve().parent
+LAB_SCRIPT = LAB_DIR / "lab"
+OPENER_DIR = LAB_DIR / "hosts" / "opener"
 WINDOW_TITLE = "Tarvolo登录客户端"
 HELP_PAGE_PATH = "/help/fireware.html"
 
@@ -48,7 +48,7 @@ def run(argv, **kwargs):
 
 
 class Lab:
-    """One lab from scripts/lab, with its own id and run directory."""
+    """One lab from lab/lab, with its own id and run directory."""
 
     def __init__(self, run_dir, selectors=("base",), lab_id=None, extra_env=None):
         self.run_dir = Path(run_dir)
