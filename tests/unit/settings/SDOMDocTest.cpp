@@ -121,7 +121,9 @@ TEST_P(SDOMDocParseTest, LoadsByTheRules) {
   EXPECT_EQ(bLoaded, c.bLoaded);
   EXPECT_EQ(errors, c.bLoaded ? "" : kParseErrorLine);
   EXPECT_EQ(Dump(doc), c.dump);
-  if (!c.bLoaded) EXPECT_EQ(doc.FirstSection(), nullptr);
+  if (!c.bLoaded) {
+    EXPECT_EQ(doc.FirstSection(), nullptr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SDOMDocParseTest, testing::ValuesIn(kParseCases));
