@@ -66,13 +66,13 @@ cleanup() {
 trap cleanup EXIT
 
 step "package"
-timeout 180 cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
+timeout 120 cpack -G DEB -B "$work/deb" --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1 ||
   fail "cpack"
 deb=$(ls "$work"/deb/trevask_*.deb)
 dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
 
 step "lintian"
-timeout 180 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
+timeout 120 lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || {
   cat "$work/lintian.log"
   fail "lintian reports errors"
 }
@@ -90,7 +90,7 @@ mount -t tmpfs -o mode=1777 tmpfs "$work/root/tmp"
 cp "$deb" "$work/root/tmp/"
 in_root() { chroot "$work/root" "$@" </dev/null; }
 export DEBIAN_FRONTEND=noninteractive
-timeout 180 chroot "$work/root" apt-get install -y "/tmp/$(basename "$deb")" \
+timeout 120 chroot "$work/root" apt-get install -y "/tmp/$(basename "$deb")" \
   </dev/null >"$work/apt-install.log" 2>&1 || fail "apt-get install"
 in_root dpkg -L trevask >"$work/installed-paths"
 cat "$work/installed-paths"
@@ -144,10 +144,10 @@ start_program() {
   }
   wait_for 30 find_window || fail "no window captioned Tarvolo登录客户端"
   echo "window $window: $(xdotool getwindowname "$window")"
-  xdotool windowfocus --sync "$window"
+  timeout 20 xdotool windowfocus --sync "$window" || fail "the window takes no focus"
 }
 close_program() {
-  xdotool windowfocus --sync "$window"
+  timeout 20 xdotool windowfocus --sync "$window" || fail "the window takes no focus"
   xdotool key --clearmodifiers Escape
   exited() { ! kill -0 "$app" 2>/dev/null; }
   wait_for 20 exited || fail "the program did not end after Escape"
@@ -205,7 +205,7 @@ close_program
 echo "listed at the second start: $server_url"
 
 step "remove"
-timeout 120 chroot "$work/root" apt-get remove -y trevask </dev/null >"$work/apt-remove.log" 2>&1 ||
+timeout 60 chroot "$work/root" apt-get remove -y trevask </dev/null >"$work/apt-remove.log" 2>&1 ||
   fail "apt-get remove"
 left=()
 while read -r path; do
