@@ -26,12 +26,21 @@ for tool in cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstrea
   command -v "$tool" >/dev/null || cannot_run "$tool is missing (scripts/setup installs it)"
 done
 
-# Everything below runs in network and mount namespaces of its own.
+# Everything below runs in network and mount namespaces of its own, and within a time limit that
+# ends it with a message well before the test runner's.
+limit=240
 if [[ "${TREVASK_PACKAGE_PRIVATE:-}" != 1 ]]; then
   export TREVASK_PACKAGE_PRIVATE=1
-  exec unshare --net --mount --propagation private -- "$0" "$@"
+  status=0
+  timeout --kill-after=20 "$limit" unshare --net --mount --propagation private -- "$0" "$@" ||
+    status=$?
+  [[ $status -eq 124 || $status -eq 137 ]] && echo "FAIL: not done within $limit s" >&2
+  exit "$status"
 fi
+trap 'exit 143' TERM
 ip link set lo up
+# A /tmp of our own: the X server's lock and socket files and the work files stay in here.
+mount -t tmpfs -o mode=1777 tmpfs /tmp
 
 step() { echo "== $*"; }
 fail() {
@@ -43,6 +52,8 @@ fail() {
   done
   exit 1
 }
+# An X client call that fails instead of waiting for ever.
+x() { timeout 10 "$@"; }
 # Waits up to $1 seconds for the command after it to succeed; polls, so the event ends the wait.
 wait_for() {
   local limit=$1
@@ -56,9 +67,13 @@ wait_for() {
 
 work=$(mktemp -d /tmp/trevask-package-XXXXXX)
 pids=()
+stopped() { ! kill -0 "$1" 2>/dev/null; }
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do
+    wait_for 10 stopped "$pid" || kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   umount -R "$work/root" 2>/dev/null || true
   umount -R "$work/layers" 2>/dev/null || true
   rm -rf "$work"
@@ -140,15 +155,16 @@ start_program() {
   app=$!
   pids+=("$app")
   find_window() {
-    window=$(xdotool search --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) && [[ -n $window ]]
+    window=$(x xdotool search --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) && [[ -n $window ]]
   }
+  echo "started, waiting for the window"
   wait_for 30 find_window || fail "no window captioned Tarvolo登录客户端"
-  echo "window $window: $(xdotool getwindowname "$window")"
-  timeout 20 xdotool windowfocus --sync "$window" || fail "the window takes no focus"
+  echo "window $window: $(x xdotool getwindowname "$window")"
+  x xdotool windowfocus --sync "$window" || fail "the window takes no focus"
 }
 close_program() {
-  timeout 20 xdotool windowfocus --sync "$window" || fail "the window takes no focus"
-  xdotool key --clearmodifiers Escape
+  x xdotool windowfocus --sync "$window" || fail "the window takes no focus"
+  x xdotool key --clearmodifiers Escape || fail "xdotool key Escape"
   exited() { ! kill -0 "$app" 2>/dev/null; }
   wait_for 20 exited || fail "the program did not end after Escape"
   local status=0
@@ -160,10 +176,10 @@ more_opened_than() { [[ $(opened_count) -gt $1 ]]; }
 
 step "first start: caption, icon, a search"
 start_program
-xprop -id "$window" -notype _NET_WM_ICON >"$work/icon.txt" 2>&1 || fail "xprop"
+x xprop -id "$window" -notype _NET_WM_ICON >"$work/icon.txt" 2>&1 || fail "xprop"
 grep -q 'Icon (' "$work/icon.txt" || fail "no window icon: $(head -c 200 "$work/icon.txt")"
 echo "window icon: $(grep -o 'Icon ([0-9]* x [0-9]*)' "$work/icon.txt" | tr '\n' ' ')"
-xdotool key --clearmodifiers space
+x xdotool key --clearmodifiers space || fail "xdotool key space"
 wait_for 120 test -s "$work/root/tmp/opened" || fail "no server was opened"
 [[ $(cat "$work/root/tmp/opened") == "$server_url" ]] || fail "opened $(cat "$work/root/tmp/opened")"
 conf=$home/.config/trevask/conf.dat
@@ -181,7 +197,7 @@ step "second start: the remembered server is listed"
 start_program
 # A double-click on the list's first row opens it; a click on "查看帮助" after each double-click
 # shows that the double-click has been handled. The rows start below the header, some pixels down.
-geometry=$(xdotool getwindowgeometry --shell "$window")
+geometry=$(x xdotool getwindowgeometry --shell "$window") || fail "xdotool getwindowgeometry"
 width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
 height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
 list_x=$((27 * width / 410))
@@ -191,8 +207,9 @@ help_y=$((215 * height / 238))
 listed=""
 for dy in $(seq 2 4 80); do
   before=$(opened_count)
-  xdotool mousemove --window "$window" "$list_x" $((list_top + dy)) click --repeat 2 --delay 40 1
-  xdotool mousemove --window "$window" "$help_x" "$help_y" click 1
+  x xdotool mousemove --window "$window" "$list_x" $((list_top + dy)) click --repeat 2 --delay 40 1 ||
+    fail "xdotool double-click"
+  x xdotool mousemove --window "$window" "$help_x" "$help_y" click 1 || fail "xdotool click"
   wait_for 20 more_opened_than "$before" ||
     fail "the clicks at row offset $dy were not handled"
   if [[ $(tail -n 2 "$work/root/tmp/opened") == *"$server_url"* ]]; then
