@@ -46,10 +46,17 @@ std::string ResolvedInstalledDirectory() {
   return WithSlash(resolved);
 }
 
-const char* HomeDirectory() {
+// HOME, or the password database's entry when HOME is unset; empty when neither says. The
+// reentrant lookup, since a save runs on a search thread.
+std::string HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') return home;
-  const passwd* entry = ::getpwuid(::getuid());
-  return entry != nullptr ? entry->pw_dir : nullptr;
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
+    return {};
+  }
+  return found->pw_dir != nullptr ? found->pw_dir : "";
 }
 
 }  // namespace
@@ -64,8 +71,10 @@ CSettingsLocation ChooseSettingsLocation(const std::string& moduleDirectory,
 }
 
 CSettingsLocation GetSettingsLocation() {
+  const std::string home = HomeDirectory();
   return ChooseSettingsLocation(GetModuleDirectory(), ResolvedInstalledDirectory(),
-                                std::getenv("XDG_CONFIG_HOME"), HomeDirectory());
+                                std::getenv("XDG_CONFIG_HOME"),
+                                home.empty() ? nullptr : home.c_str());
 }
 
 bool MakeOwnDirectories(const std::string& directory) {
