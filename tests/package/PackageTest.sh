@@ -141,7 +141,8 @@ pids+=($!)
 python3 -m http.server --bind "$server_address" --directory "$work/www" 80 \
   >"$work/http.log" 2>&1 &
 pids+=($!)
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: the second start must not meet a server resetting after the first one left.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -155,16 +156,21 @@ start_program() {
   app=$!
   pids+=("$app")
   find_window() {
-    window=$(x xdotool search --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) && [[ -n $window ]]
+    window=$(x xdotool search --onlyvisible --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) &&
+      [[ -n $window ]]
   }
   echo "started, waiting for the window"
   wait_for 30 find_window || fail "no window captioned Tarvolo登录客户端"
   echo "window $window: $(x xdotool getwindowname "$window")"
+}
+# Keys go to the window as to a user's: the pointer over it, the keyboard focus in it.
+press() {
+  x xdotool mousemove --window "$window" 20 20 || fail "xdotool mousemove"
   x xdotool windowfocus --sync "$window" || fail "the window takes no focus"
+  x xdotool key --clearmodifiers "$1" || fail "xdotool key $1"
 }
 close_program() {
-  x xdotool windowfocus --sync "$window" || fail "the window takes no focus"
-  x xdotool key --clearmodifiers Escape || fail "xdotool key Escape"
+  press Escape
   exited() { ! kill -0 "$app" 2>/dev/null; }
   wait_for 20 exited || fail "the program did not end after Escape"
   local status=0
@@ -179,7 +185,9 @@ start_program
 x xprop -id "$window" -notype _NET_WM_ICON >"$work/icon.txt" 2>&1 || fail "xprop"
 grep -q 'Icon (' "$work/icon.txt" || fail "no window icon: $(head -c 200 "$work/icon.txt")"
 echo "window icon: $(grep -o 'Icon ([0-9]* x [0-9]*)' "$work/icon.txt" | tr '\n' ' ')"
-x xdotool key --clearmodifiers space || fail "xdotool key space"
+press space
+swept() { grep -q 'request from' "$work/netbios.log"; }
+wait_for 30 swept || fail "space did not start a search"
 wait_for 120 test -s "$work/root/tmp/opened" || fail "no server was opened"
 [[ $(cat "$work/root/tmp/opened") == "$server_url" ]] || fail "opened $(cat "$work/root/tmp/opened")"
 conf=$home/.config/trevask/conf.dat
