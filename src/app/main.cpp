@@ -11,6 +11,8 @@ int main(int, char** argv) {
   static char* qtArgv[] = {argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
   static int qtArgc = 1;
   QApplication application(qtArgc, qtArgv);
+  // Lets the desktop match the window to the installed menu entry and its icon.
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(TREVASK_APP_ID));
   CTREVASKApp theApp;
   theApp.InitInstance();
   return 0;

@@ -2,6 +2,7 @@
 
 #include "FileReplace.h"
 #include "SDOMDoc.h"
+#include "SettingsLocation.h"
 
 ConfigStore* g_pConfig = nullptr;
 
@@ -13,8 +14,8 @@ constexpr const char* kServerUrlsKey = "ip";
 constexpr const char* kUrlSeparator = ";";
 
 // Built anew each time, so that it follows the executable's directory as it is now.
-std::string SettingsPath() {
-  return GetModuleDirectory() + kSettingsFileName;
+std::string SettingsPath(const CSettingsLocation& location) {
+  return location.directory + kSettingsFileName;
 }
 
 std::string SettingsFileBytes(const std::vector<std::string>& serverUrls) {
@@ -33,7 +34,7 @@ bool ConfigStore::Load() {
   // First, so that the list is empty after any failure.
   m_serverUrls.clear();
   SDOMDoc doc;
-  if (!doc.LoadFile(SettingsPath().c_str())) return true;
+  if (!doc.LoadFile(SettingsPath(GetSettingsLocation()).c_str())) return true;
   std::string value;
   doc.FindSection(kUserSection).GetValue(kServerUrlsKey, value);
   SplitString(m_serverUrls, value.c_str(), kUrlSeparator, false);
@@ -42,7 +43,9 @@ bool ConfigStore::Load() {
 
 void ConfigStore::Save() {
   // Failures stay silent: the old file is left whole and the list is saved again next time.
-  ReplaceFileContents(SettingsPath(), SettingsFileBytes(m_serverUrls));
+  const CSettingsLocation location = GetSettingsLocation();
+  if (location.bPerUser && !MakeOwnDirectories(location.directory)) return;
+  ReplaceFileContents(SettingsPath(location), SettingsFileBytes(m_serverUrls));
 }
 
 bool CreateConfigStore() {

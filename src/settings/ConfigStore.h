@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-// The remembered servers and the settings file "conf.dat" beside the executable.
+// The remembered servers and the settings file "conf.dat": beside the executable, or per user for
+// an installed copy (SettingsLocation.h).
 class ConfigStore {
  public:
   // Replaces the list with the URLs stored in the settings file. True in every case.

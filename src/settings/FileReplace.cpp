@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -25,25 +26,35 @@ bool IsWritable(const CTarget& target) {
   return (target.status.st_mode & S_IWUSR) != 0 && ::access(target.path.c_str(), W_OK) == 0;
 }
 
-// Follows a symbolic link so that the link survives the rename; false when the file there
-// cannot be replaced.
-bool ResolveTarget(const std::string& path, CTarget& target) {
-  target.path = path;
-  struct stat linkStatus {};
-  if (::lstat(path.c_str(), &linkStatus) != 0) return errno == ENOENT;
-  if (S_ISLNK(linkStatus.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr) return false;
-    target.path = resolved;
-  }
-  if (::stat(target.path.c_str(), &target.status) != 0) return false;
-  target.bExists = true;
-  return S_ISREG(target.status.st_mode) && IsWritable(target);
-}
-
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The text of the symbolic link at path, as a path usable from here; empty when unreadable.
+std::string LinkDestination(const std::string& path) {
+  char text[PATH_MAX];
+  const ssize_t length = ::readlink(path.c_str(), text, sizeof text);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof text) return {};
+  const std::string destination(text, static_cast<std::size_t>(length));
+  return destination.front() == '/' ? destination : DirectoryOf(path) + destination;
+}
+
+// Follows symbolic links, a dangling one included, so that the links survive the rename; false
+// when the file there cannot be replaced.
+bool ResolveTarget(const std::string& path, CTarget& target) {
+  constexpr int kMostLinks = 40;  // as many as the kernel follows in one path
+  target.path = path;
+  for (int link = 0; link <= kMostLinks; ++link) {
+    if (::lstat(target.path.c_str(), &target.status) != 0) return errno == ENOENT;
+    if (!S_ISLNK(target.status.st_mode)) {
+      target.bExists = true;
+      return S_ISREG(target.status.st_mode) && IsWritable(target);
+    }
+    target.path = LinkDestination(target.path);
+    if (target.path.empty()) return false;
+  }
+  return false;
 }
 
 std::string UniqueSuffix() {
@@ -58,13 +69,15 @@ std::string UniqueSuffix() {
   return suffix;
 }
 
-// A new file beside finalPath, created exclusively; -1 when the directory takes none.
+// A new file beside finalPath, created exclusively and readable by its owner only until it has its
+// final mode, so that a crash never leaves the bytes more readable than the file they replace;
+// -1 (errno set) when the directory takes none.
 int CreateTemporaryBeside(const std::string& finalPath, std::string& temporaryPath) {
   constexpr int kAttempts = 64;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     temporaryPath = finalPath + UniqueSuffix();
     const int fd =
-        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -80,17 +93,44 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The old file's owner and permissions on the new one. Ownership is best effort: only root
-// can give a file away.
-bool CopyOwnerAndMode(int fd, const CTarget& target) {
-  if (!target.bExists) return true;
+// The process's umask, read without setting it: umask() cannot read it without changing it for a
+// moment for every thread. Owner-only when it cannot be read.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+  }
+  return 077;
+}
+
+// The old file's owner and permissions on the new one, or a new file's mode from the umask.
+// Ownership is best effort: only root can give a file away.
+bool GiveFinalOwnerAndMode(int fd, const CTarget& target) {
+  if (!target.bExists) return ::fchmod(fd, 0666 & ~CurrentUmask()) == 0;
   [[maybe_unused]] const int ownerResult = ::fchown(fd, target.status.st_uid, target.status.st_gid);
   return ::fchmod(fd, target.status.st_mode & 07777) == 0;
 }
 
 bool FillAndClose(int fd, const CTarget& target, std::string_view bytes) {
-  const bool bOk = WriteAll(fd, bytes) && CopyOwnerAndMode(fd, target) && ::fsync(fd) == 0;
+  const bool bOk = WriteAll(fd, bytes) && GiveFinalOwnerAndMode(fd, target) && ::fsync(fd) == 0;
   return ::close(fd) == 0 && bOk;
+}
+
+// For a writable file in a directory that takes no new file: truncate, write and sync in place.
+bool RewriteInPlace(const CTarget& target, std::string_view bytes) {
+  const int fd = ::open(target.path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool bOk = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && bOk;
+}
+
+// Only a refusal of the directory sends the save in place; on a full disk, say, truncating the
+// old file would lose it.
+bool DirectoryRefused(int error) {
+  return error == EACCES || error == EPERM;
 }
 
 // Makes the rename itself durable; a failure here loses nothing that was not lost anyway.
@@ -109,7 +149,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
   if (!ResolveTarget(path, target)) return false;
   std::string temporaryPath;
   const int fd = CreateTemporaryBeside(target.path, temporaryPath);
-  if (fd < 0) return false;
+  if (fd < 0) return target.bExists && DirectoryRefused(errno) && RewriteInPlace(target, bytes);
   if (!FillAndClose(fd, target, bytes) ||
       ::rename(temporaryPath.c_str(), target.path.c_str()) != 0) {
     ::unlink(temporaryPath.c_str());

@@ -84,7 +84,7 @@ python3 -m http.server --bind "$server_address" --directory "$work/www" 80 \
 pids+=($!)
 
 # A display of our own, on a free number, with no TCP listener.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -97,7 +97,10 @@ PATH="$work/bin:$PATH" QT_QPA_PLATFORM=xcb ./trevask -platform no-such-platform 
 app=$!
 pids+=("$app")
 
-find_window() { window=$(xdotool search --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) && [[ -n $window ]]; }
+find_window() {
+  window=$(xdotool search --onlyvisible --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) &&
+    [[ -n $window ]]
+}
 wait_for 30 find_window || fail "no window captioned Tarvolo登录客户端"
 echo "window $window: $(xdotool getwindowname "$window")"
 
@@ -138,6 +141,7 @@ search_ended() {
 opened_count() { [[ -s $work/opened ]] && (($(wc -l <"$work/opened") >= $1)); }
 
 # Space on the focused start button starts the search.
+xdotool mousemove --window "$window" 20 20
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers space
 wait_for 120 opened_count 1 || fail "no server was opened"
@@ -150,6 +154,7 @@ echo "found, saved and opened: $opened"
 searches=1
 for key in Return KP_Enter; do
   wait_for 60 search_ended || fail "search $searches did not end"
+  xdotool mousemove --window "$window" 20 20
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers "$key"
   searches=$((searches + 1))
@@ -164,6 +169,7 @@ if [[ -n $screenshot ]]; then
   echo "screenshot: $screenshot"
 fi
 
+xdotool mousemove --window "$window" 20 20
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Escape
 exited() { ! kill -0 "$app" 2>/dev/null; }

@@ -195,6 +195,74 @@ TEST_F(ConfigStoreTest, SymbolicLinkStaysLink) {
   EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "real.dat"}));
 }
 
+// A link whose target is missing: the target is created through it, in the target's directory,
+// with no temporary file left there or beside the link.
+TEST_F(ConfigStoreTest, DanglingSymbolicLinkGetsItsTarget) {
+  ASSERT_EQ(::mkdir(m_dir.Path("sub").c_str(), 0755), 0);
+  struct {
+    const char* name;
+    std::string linkText;
+    std::string target;
+  } const cases[] = {
+      {"same directory", "real.dat", m_dir.Path("real.dat")},
+      {"other directory", "sub/real.dat", m_dir.Path("sub/real.dat")},
+      {"absolute", m_dir.Path("sub/abs.dat"), m_dir.Path("sub/abs.dat")},
+      {"through a second link", "second", m_dir.Path("sub/chained.dat")},
+  };
+  ASSERT_EQ(::symlink("sub/chained.dat", m_dir.Path("second").c_str()), 0);
+  for (const auto& c : cases) {
+    ASSERT_EQ(::symlink(c.linkText.c_str(), ConfPath().c_str()), 0) << c.name;
+    Save({"a"});
+    EXPECT_TRUE(std::filesystem::is_symlink(ConfPath())) << c.name;
+    EXPECT_EQ(ReadBytes(c.target), "[USER]\r\nip=a\r\n[SYSTEM]\r\n") << c.name;
+    EXPECT_EQ(LoadQuietly(), Urls{"a"}) << c.name;
+    std::filesystem::remove(c.target);
+    std::filesystem::remove(ConfPath());
+    EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"second", "sub"})) << c.name;
+    EXPECT_EQ(ListDirectory(m_dir.Path("sub")), Names()) << c.name;
+  }
+}
+
+// A link to a missing file in a missing directory, or a loop of links, gets nothing.
+TEST_F(ConfigStoreTest, UnusableSymbolicLinkGetsNothing) {
+  ASSERT_EQ(::symlink("absent/real.dat", ConfPath().c_str()), 0);
+  ASSERT_EQ(::symlink("loop", m_dir.Path("loop").c_str()), 0);
+  Save({"a"});
+  EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "loop"}));
+  std::filesystem::remove(ConfPath());
+  ASSERT_EQ(::symlink("loop", ConfPath().c_str()), 0);
+  Save({"a"});
+  EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "loop"}));
+}
+
+// A process killed in the middle of the write (the file size limit's signal, not ignored) leaves
+// its temporary file behind: it must be readable by its owner only, whatever the old file's mode.
+TEST_F(ConfigStoreTest, CrashLeavesTemporaryFileOwnerOnly) {
+  WriteBytes(ConfPath(), kTwoServersFile);
+  ASSERT_EQ(::chmod(ConfPath().c_str(), 0644), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_DFL);
+    ::umask(022);
+    const rlimit limit{12, 12};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+    Save({"http://10.0.0.1/tarvolo", "http://10.0.0.2/tarvolo"});
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
+  EXPECT_EQ(ReadBytes(ConfPath()), kTwoServersFile);
+  const Names names = ListDirectory(m_dir.Path());
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names) {
+    if (name == "conf.dat") continue;
+    EXPECT_EQ(name.rfind("conf.dat.", 0), 0u) << name;
+    EXPECT_EQ(ModeOf(m_dir.Path(name)), 0600u) << name;
+  }
+}
+
 // The write stops part-way: a file size limit in a child process makes it fail after a few bytes.
 TEST_F(ConfigStoreTest, FailedWriteLeavesOldFileWhole) {
   WriteBytes(ConfPath(), kTwoServersFile);

@@ -116,7 +116,9 @@ TEST_P(SDOMDocParseTest, LoadsByTheRules) {
   SDOMDoc doc;
   EXPECT_EQ(doc.LoadText(c.content), c.bLoaded);
   EXPECT_EQ(Dump(doc), c.dump);
-  if (!c.bLoaded) EXPECT_EQ(doc.FirstSection(), nullptr);
+  if (!c.bLoaded) {
+    EXPECT_EQ(doc.FirstSection(), nullptr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SDOMDocParseTest, testing::ValuesIn(kParseCases));

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// Where the settings file lives. A copy run from anywhere keeps it beside the executable; a copy
+// installed by the package or by `cmake --install` cannot (an ordinary user may not write to the
+// program's directory, and root would write into it), so it keeps one per user.
+struct CSettingsLocation {
+  // Ends with '/'; empty means the current directory.
+  std::string directory;
+  // True for the per-user directory, which the first save creates with its parents.
+  bool bPerUser = false;
+};
+
+// The rule itself. moduleDirectory: the executable's directory ending with '/'
+// (GetModuleDirectory); installedDirectory: the directory the build installs the executable into,
+// ending with '/'; xdgConfigHome and home: those variables of the environment (home from the
+// password database when HOME is unset), null when absent. An installed copy with no usable home
+// stays beside the executable.
+CSettingsLocation ChooseSettingsLocation(const std::string& moduleDirectory,
+                                         const std::string& installedDirectory,
+                                         const char* xdgConfigHome, const char* home);
+
+// The rule for this process: its executable, the install directory the build was configured
+// with, and its environment.
+CSettingsLocation GetSettingsLocation();
+
+// Creates directory and its missing parents, each readable by its owner only; true when it exists.
+bool MakeOwnDirectories(const std::string& directory);
