@@ -3,6 +3,7 @@
 #include "FileReplace.h"
 #include "SDOMDoc.h"
 #include "SettingsLocation.h"
+#include "SplitString.h"
 
 ConfigStore* g_pConfig = nullptr;
 
@@ -11,7 +12,10 @@ namespace {
 constexpr const char* kSettingsFileName = "conf.dat";
 constexpr const char* kUserSection = "USER";
 constexpr const char* kServerUrlsKey = "ip";
+constexpr const char* kSystemSection = "SYSTEM";
 constexpr const char* kUrlSeparator = ";";
+// The file is written as text mode writes it on the platform it came from.
+constexpr const char* kLineEnd = "\r\n";
 
 // Built anew each time, so that it follows the executable's directory as it is now.
 std::string SettingsPath(const CSettingsLocation& location) {
@@ -19,12 +23,12 @@ std::string SettingsPath(const CSettingsLocation& location) {
 }
 
 std::string SettingsFileBytes(const std::vector<std::string>& serverUrls) {
-  std::string bytes = "[USER]\r\nip=";
+  std::string bytes = std::string("[") + kUserSection + "]" + kLineEnd + kServerUrlsKey + "=";
   for (std::size_t i = 0; i < serverUrls.size(); ++i) {
     if (i > 0) bytes += kUrlSeparator;
     bytes += serverUrls[i];
   }
-  bytes += "\r\n[SYSTEM]\r\n";
+  bytes += std::string(kLineEnd) + "[" + kSystemSection + "]" + kLineEnd;
   return bytes;
 }
 

@@ -20,11 +20,3 @@ extern ConfigStore* g_pConfig;
 bool CreateConfigStore();
 void DestroyConfigStore();
 ConfigStore* GetConfigStore();
-
-// The directory of the running executable, ending with '/'; empty when it cannot be read.
-std::string GetModuleDirectory();
-
-// Replaces out with the pieces of text between delimiter characters; empty pieces are kept only
-// when keepEmpty. Returns out.size().
-int SplitString(std::vector<std::string>& out, const char* text, const char* delimiters,
-                bool keepEmpty);

@@ -1,8 +1,9 @@
+#include "ModuleDirectory.h"
+
 #include <unistd.h>
 
 #include <optional>
 
-#include "ConfigStore.h"
 #include "ModuleDirectoryForTesting.h"
 
 namespace {

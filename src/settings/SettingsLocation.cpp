@@ -8,7 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "ConfigStore.h"
+#include "ModuleDirectory.h"
 #include "ModuleDirectoryForTesting.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include <cstring>
+#include "SplitString.h"
 
-#include "ConfigStore.h"
+#include <cstring>
 
 int SplitString(std::vector<std::string>& out, const char* text, const char* delimiters,
                 bool keepEmpty) {

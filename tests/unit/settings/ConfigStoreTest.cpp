@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConfigStore.h"
+#include "ModuleDirectory.h"
 #include "ModuleDirectoryForTesting.h"
 #include "SettingsTestFiles.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ConfigStore.h"
+#include "SplitString.h"
 
 namespace {
 

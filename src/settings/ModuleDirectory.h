@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// The directory of the running executable, ending with '/'; empty when it cannot be read.
+// (ModuleDirectoryForTesting.h lets tests put another directory in its place.)
+std::string GetModuleDirectory();
