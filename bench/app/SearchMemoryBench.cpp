@@ -37,6 +37,7 @@
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
 #include "Search.h"
+#include "TestFiles.h"
 #include "TrevaskDlg.h"
 
 namespace {
@@ -118,9 +119,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   SetMessageBoxHandlerForTesting([](const std::string&, const std::string&) {});
-  char pattern[] = "/tmp/trevask-bench-memory-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 1;
-  SetModuleDirectoryForTesting(std::string(pattern) + "/");
+  CTempDirectory settings;
+  if (!settings.Created()) return 1;
+  SetModuleDirectoryForTesting(settings.Path() + "/");
   CreateConfigStore();
 
   CNodeStatusResponders responders;
@@ -199,7 +200,6 @@ int main(int argc, char** argv) {
   }
   DestroyConfigStore();
   ResetModuleDirectoryForTesting();
-  std::filesystem::remove_all(pattern);
   curl_global_cleanup();
   return 0;
 }

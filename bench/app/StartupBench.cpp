@@ -22,6 +22,7 @@
 #include "ModuleDirectoryForTesting.h"
 #include "PrivateNetwork.h"
 #include "SavedServers.h"
+#include "TestFiles.h"
 
 extern char** environ;
 
@@ -98,9 +99,9 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const std::string probe =
       (std::filesystem::path(argv[0]).parent_path() / "bench_app_shown_probe").string();
-  char pattern[] = "/tmp/trevask-bench-startup-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return 1;
-  const std::string directory = pattern;
+  const CTempDirectory settings;
+  if (!settings.Created()) return 1;
+  const std::string& directory = settings.Path();
 
   struct Scenario {
     const char* name;
@@ -133,6 +134,5 @@ int main(int argc, char** argv) {
     }
     Report(scenario.name, seconds);
   }
-  std::filesystem::remove_all(directory);
   return 0;
 }

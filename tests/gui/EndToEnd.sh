@@ -13,7 +13,6 @@ set -euo pipefail
 binary=$(realpath "$1")
 screenshot=${2:+$(realpath -m "$2")}
 here=$(cd "$(dirname "$0")" && pwd)
-netbios_host=$here/../../lab/hosts/netbios_host.py
 
 # Everything below runs in network and mount namespaces of its own: no packet leaves them.
 if [[ "${TREVASK_E2E_PRIVATE:-}" != 1 ]]; then
@@ -54,16 +53,8 @@ fail() {
   exit 1
 }
 
-# Waits up to $1 seconds for the command after it to succeed; events, not fixed sleeps, end it.
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=../common/loopback-lan.sh
+source "$here/../common/loopback-lan.sh"
 
 # The program beside its own conf.dat, and an opener that only records what it was given.
 cp "$binary" "$work/trevask"
@@ -74,20 +65,8 @@ chmod +x "$work/bin/xdg-open"
 # One host on the loopback network: it answers the node-status request and serves the version
 # file on port 80.
 server_address=127.0.0.9
-mkdir -p "$work/www/tarvolo"
-echo 1.0.0.1 >"$work/www/tarvolo/version.txt"
-python3 "$netbios_host" --address "$server_address" --name E2EHOST --mode answer \
-  --lifetime 300 >"$work/netbios.log" 2>&1 &
-pids+=($!)
-python3 -m http.server --bind "$server_address" --directory "$work/www" 80 \
-  >"$work/http.log" 2>&1 &
-pids+=($!)
-
-# A display of our own, on a free number, with no TCP listener.
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_loopback_server "$server_address" E2EHOST
+start_private_display
 
 # The program takes nothing on its command line: Qt's own options must not reach Qt either (an
 # unknown platform would end the program before any window).

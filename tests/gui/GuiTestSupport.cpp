@@ -23,29 +23,6 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return true;
 }
 
-CTempDirectory::CTempDirectory() {
-  char pattern[] = "/tmp/trevask-gui-XXXXXX";
-  if (mkdtemp(pattern) != nullptr) m_path = pattern;
-}
-
-CTempDirectory::~CTempDirectory() {
-  std::error_code ignored;
-  if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  return static_cast<bool>(out);
-}
-
 CStandInOpener::CStandInOpener() {
   const std::string script = m_directory.File("xdg-open");
   // Fails on purpose, as an opener without a browser would: the program must not care.

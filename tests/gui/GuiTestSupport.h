@@ -6,30 +6,12 @@
 #include <vector>
 
 #include "PrivateNetwork.h"
+#include "TestFiles.h"
 
 // Runs the UI thread's events until condition holds; false when limit passes first. Waits for
 // events, never sleeps a fixed time.
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds limit = std::chrono::seconds(20));
-
-// A fresh directory under /tmp, removed with everything in it.
-class CTempDirectory {
- public:
-  CTempDirectory();
-  ~CTempDirectory();
-  CTempDirectory(const CTempDirectory&) = delete;
-  CTempDirectory& operator=(const CTempDirectory&) = delete;
-  const std::string& Path() const { return m_path; }
-  // Path + "/" + name.
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
-
- private:
-  std::string m_path;
-};
-
-// The whole file, or empty when it cannot be read.
-std::string ReadFile(const std::string& path);
-bool WriteFile(const std::string& path, const std::string& content);
 
 // A stand-in `xdg-open` first on PATH that appends its argument, one line per call, to a record
 // file instead of opening anything. PATH is restored at destruction.

@@ -12,7 +12,6 @@ set -euo pipefail
 
 build=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-netbios_host=$here/../lab/hosts/netbios_host.py
 user=trevaskuser
 
 cannot_run() {
@@ -54,16 +53,8 @@ fail() {
 }
 # An X client call that fails instead of waiting for ever.
 x() { timeout 10 "$@"; }
-# Waits up to $1 seconds for the command after it to succeed; polls, so the event ends the wait.
-wait_for() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=../common/loopback-lan.sh
+source "$here/../common/loopback-lan.sh"
 
 work=$(mktemp -d /tmp/trevask-package-XXXXXX)
 pids=()
@@ -133,19 +124,8 @@ chmod 755 "$work/root/tmp/bin" "$work/root/tmp/bin/xdg-open"
 # file on port 80.
 server_address=127.0.0.9
 server_url=http://$server_address/tarvolo
-mkdir -p "$work/www/tarvolo"
-echo 1.0.0.1 >"$work/www/tarvolo/version.txt"
-python3 "$netbios_host" --address "$server_address" --name PKGHOST --mode answer \
-  --lifetime 300 >"$work/netbios.log" 2>&1 &
-pids+=($!)
-python3 -m http.server --bind "$server_address" --directory "$work/www" 80 \
-  >"$work/http.log" 2>&1 &
-pids+=($!)
-# -noreset: the second start must not meet a server resetting after the first one left.
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_loopback_server "$server_address" PKGHOST
+start_private_display
 
 # The installed program from the menu entry's command, as the user, in the user's environment.
 command=$(sed -n 's/^Exec=//p' "$work/root$desktop")

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "SavedServers.h"
 #include "Search.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "UdpSocket.h"
 
 // What conf.dat holds before each search: a search that finds nothing must leave it alone.
@@ -31,10 +30,8 @@ class CSearchFixture : public testing::Test {
   void SetUp() override {
     TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
     SetAbortProbes(false);
-    char pattern[] = "/tmp/trevask-search-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    m_directory = pattern;
-    SetModuleDirectoryForTesting(m_directory + "/");
+    ASSERT_TRUE(m_directory.Created());
+    SetModuleDirectoryForTesting(m_directory.Path() + "/");
     SaveServers(kEarlierServers);
     CreateConfigStore();
 
@@ -50,10 +47,9 @@ class CSearchFixture : public testing::Test {
     m_ui.Watch(-1, nullptr);
     DestroyConfigStore();
     ResetModuleDirectoryForTesting();
-    std::filesystem::remove_all(m_directory);
   }
 
-  std::string m_directory;
+  CTempDirectory m_directory;
   bool m_set = false;
   CFakeUiThread m_ui;
   Window m_window{m_ui};

@@ -9,7 +9,7 @@
 
 #include "ConfigStore.h"
 #include "ModuleDirectoryForTesting.h"
-#include "SettingsTestFiles.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -38,11 +38,11 @@ TEST(ConfigStoreAsUser, FolderDecidesBetweenAtomicReplaceAndInPlace) {
       {"read-only folder, no file: nothing made", 0555, 0, nullptr, true},
   };
   for (const auto& c : cases) {
-    CTempDir dir;
+    CTempDirectory dir;
     ASSERT_TRUE(dir.Created());
-    const std::string conf = dir.Path("conf.dat");
+    const std::string conf = dir.File("conf.dat");
     if (c.fileMode != 0) {
-      WriteBytes(conf, kOldFile);
+      WriteFile(conf, kOldFile);
       ASSERT_EQ(::chmod(conf.c_str(), c.fileMode), 0);
     }
     const ino_t before = InodeOf(conf);
@@ -59,7 +59,7 @@ TEST(ConfigStoreAsUser, FolderDecidesBetweenAtomicReplaceAndInPlace) {
       EXPECT_EQ(ListDirectory(dir.Path()), Names()) << c.name;
       continue;
     }
-    EXPECT_EQ(ReadBytes(conf), c.expected) << c.name;
+    EXPECT_EQ(ReadFile(conf), c.expected) << c.name;
     EXPECT_EQ(InodeOf(conf) == before, c.bSameFile) << c.name;
     EXPECT_EQ(ListDirectory(dir.Path()), Names{"conf.dat"}) << c.name;
     struct stat status {};

@@ -12,7 +12,7 @@
 #include "ConfigStore.h"
 #include "ModuleDirectory.h"
 #include "ModuleDirectoryForTesting.h"
-#include "SettingsTestFiles.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class ConfigStoreTest : public testing::Test {
     ResetModuleDirectoryForTesting();
   }
 
-  std::string ConfPath() const { return m_dir.Path("conf.dat"); }
+  std::string ConfPath() const { return m_dir.File("conf.dat"); }
 
   Urls LoadQuietly() {
     ConfigStore store;
@@ -56,7 +56,7 @@ class ConfigStoreTest : public testing::Test {
     store.Save();
   }
 
-  CTempDir m_dir;
+  CTempDirectory m_dir;
 };
 
 TEST_F(ConfigStoreTest, LoadTakesFirstPlainIpOfUser) {
@@ -84,7 +84,7 @@ TEST_F(ConfigStoreTest, LoadTakesFirstPlainIpOfUser) {
       {"byte-order mark", "\xEF\xBB\xBF[USER]\r\nip=a\r\n", {}},
   };
   for (const auto& c : cases) {
-    WriteBytes(ConfPath(), c.content);
+    WriteFile(ConfPath(), c.content);
     EXPECT_EQ(LoadQuietly(), c.expected) << c.name;
   }
 }
@@ -95,7 +95,7 @@ TEST_F(ConfigStoreTest, LoadWithoutFileGivesEmptyList) {
 }
 
 TEST_F(ConfigStoreTest, CreateLoadsAndDestroyForgets) {
-  WriteBytes(ConfPath(), kTwoServersFile);
+  WriteFile(ConfPath(), kTwoServersFile);
   EXPECT_EQ(GetConfigStore(), nullptr);
   EXPECT_TRUE(CreateConfigStore());
   ASSERT_NE(GetConfigStore(), nullptr);
@@ -118,10 +118,10 @@ TEST_F(ConfigStoreTest, SaveWritesExactlyThreeCrLfLines) {
       {{"a;b", "c^J", ""}, "[USER]\r\nip=a;b;c^J;\r\n[SYSTEM]\r\n"},
   };
   // Starts from a longer file: nothing of it may remain behind the new content.
-  WriteBytes(ConfPath(), std::string(4096, 'x'));
+  WriteFile(ConfPath(), std::string(4096, 'x'));
   for (const auto& c : cases) {
     Save(c.urls);
-    EXPECT_EQ(ReadBytes(ConfPath()), c.bytes);
+    EXPECT_EQ(ReadFile(ConfPath()), c.bytes);
     EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
   }
 }
@@ -158,10 +158,10 @@ TEST_F(ConfigStoreTest, NewFileTakesUmaskAndOldFileKeepsItsMode) {
 }
 
 TEST_F(ConfigStoreTest, ReadOnlyFileStaysAsItWas) {
-  WriteBytes(ConfPath(), kTwoServersFile);
+  WriteFile(ConfPath(), kTwoServersFile);
   ASSERT_EQ(::chmod(ConfPath().c_str(), 0444), 0);
   Save({"http://10.0.0.9/tarvolo"});
-  EXPECT_EQ(ReadBytes(ConfPath()), kTwoServersFile);
+  EXPECT_EQ(ReadFile(ConfPath()), kTwoServersFile);
   EXPECT_EQ(ModeOf(ConfPath()), 0444u);
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
 }
@@ -169,12 +169,12 @@ TEST_F(ConfigStoreTest, ReadOnlyFileStaysAsItWas) {
 // Root may write into any directory, so the unwritable directories here are ones that no one can
 // create a file in: one that does not exist, and one whose path runs through a regular file.
 TEST_F(ConfigStoreTest, UnwritableDirectoryGetsNothing) {
-  WriteBytes(m_dir.Path("plain"), "file");
+  WriteFile(m_dir.File("plain"), "file");
   for (const char* directory : {"plain/", "absent/"}) {
-    SetModuleDirectoryForTesting(m_dir.Path(directory));
+    SetModuleDirectoryForTesting(m_dir.File(directory));
     Save({"a"});
     EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"plain"}) << directory;
-    EXPECT_EQ(ReadBytes(m_dir.Path("plain")), "file");
+    EXPECT_EQ(ReadFile(m_dir.File("plain")), "file");
   }
 }
 
@@ -188,46 +188,46 @@ TEST_F(ConfigStoreTest, DirectoryNamedConfDatIsLeftAlone) {
 }
 
 TEST_F(ConfigStoreTest, SymbolicLinkStaysLink) {
-  WriteBytes(m_dir.Path("real.dat"), kTwoServersFile);
+  WriteFile(m_dir.File("real.dat"), kTwoServersFile);
   ASSERT_EQ(::symlink("real.dat", ConfPath().c_str()), 0);
   Save({"a"});
   EXPECT_TRUE(std::filesystem::is_symlink(ConfPath()));
-  EXPECT_EQ(ReadBytes(m_dir.Path("real.dat")), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(ReadFile(m_dir.File("real.dat")), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
   EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "real.dat"}));
 }
 
 // A link whose target is missing: the target is created through it, in the target's directory,
 // with no temporary file left there or beside the link.
 TEST_F(ConfigStoreTest, DanglingSymbolicLinkGetsItsTarget) {
-  ASSERT_EQ(::mkdir(m_dir.Path("sub").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(m_dir.File("sub").c_str(), 0755), 0);
   struct {
     const char* name;
     std::string linkText;
     std::string target;
   } const cases[] = {
-      {"same directory", "real.dat", m_dir.Path("real.dat")},
-      {"other directory", "sub/real.dat", m_dir.Path("sub/real.dat")},
-      {"absolute", m_dir.Path("sub/abs.dat"), m_dir.Path("sub/abs.dat")},
-      {"through a second link", "second", m_dir.Path("sub/chained.dat")},
+      {"same directory", "real.dat", m_dir.File("real.dat")},
+      {"other directory", "sub/real.dat", m_dir.File("sub/real.dat")},
+      {"absolute", m_dir.File("sub/abs.dat"), m_dir.File("sub/abs.dat")},
+      {"through a second link", "second", m_dir.File("sub/chained.dat")},
   };
-  ASSERT_EQ(::symlink("sub/chained.dat", m_dir.Path("second").c_str()), 0);
+  ASSERT_EQ(::symlink("sub/chained.dat", m_dir.File("second").c_str()), 0);
   for (const auto& c : cases) {
     ASSERT_EQ(::symlink(c.linkText.c_str(), ConfPath().c_str()), 0) << c.name;
     Save({"a"});
     EXPECT_TRUE(std::filesystem::is_symlink(ConfPath())) << c.name;
-    EXPECT_EQ(ReadBytes(c.target), "[USER]\r\nip=a\r\n[SYSTEM]\r\n") << c.name;
+    EXPECT_EQ(ReadFile(c.target), "[USER]\r\nip=a\r\n[SYSTEM]\r\n") << c.name;
     EXPECT_EQ(LoadQuietly(), Urls{"a"}) << c.name;
     std::filesystem::remove(c.target);
     std::filesystem::remove(ConfPath());
     EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"second", "sub"})) << c.name;
-    EXPECT_EQ(ListDirectory(m_dir.Path("sub")), Names()) << c.name;
+    EXPECT_EQ(ListDirectory(m_dir.File("sub")), Names()) << c.name;
   }
 }
 
 // A link to a missing file in a missing directory, or a loop of links, gets nothing.
 TEST_F(ConfigStoreTest, UnusableSymbolicLinkGetsNothing) {
   ASSERT_EQ(::symlink("absent/real.dat", ConfPath().c_str()), 0);
-  ASSERT_EQ(::symlink("loop", m_dir.Path("loop").c_str()), 0);
+  ASSERT_EQ(::symlink("loop", m_dir.File("loop").c_str()), 0);
   Save({"a"});
   EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "loop"}));
   std::filesystem::remove(ConfPath());
@@ -239,7 +239,7 @@ TEST_F(ConfigStoreTest, UnusableSymbolicLinkGetsNothing) {
 // A process killed in the middle of the write (the file size limit's signal, not ignored) leaves
 // its temporary file behind: it must be readable by its owner only, whatever the old file's mode.
 TEST_F(ConfigStoreTest, CrashLeavesTemporaryFileOwnerOnly) {
-  WriteBytes(ConfPath(), kTwoServersFile);
+  WriteFile(ConfPath(), kTwoServersFile);
   ASSERT_EQ(::chmod(ConfPath().c_str(), 0644), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -254,19 +254,19 @@ TEST_F(ConfigStoreTest, CrashLeavesTemporaryFileOwnerOnly) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
-  EXPECT_EQ(ReadBytes(ConfPath()), kTwoServersFile);
+  EXPECT_EQ(ReadFile(ConfPath()), kTwoServersFile);
   const Names names = ListDirectory(m_dir.Path());
   ASSERT_EQ(names.size(), 2u);
   for (const std::string& name : names) {
     if (name == "conf.dat") continue;
     EXPECT_EQ(name.rfind("conf.dat.", 0), 0u) << name;
-    EXPECT_EQ(ModeOf(m_dir.Path(name)), 0600u) << name;
+    EXPECT_EQ(ModeOf(m_dir.File(name)), 0600u) << name;
   }
 }
 
 // The write stops part-way: a file size limit in a child process makes it fail after a few bytes.
 TEST_F(ConfigStoreTest, FailedWriteLeavesOldFileWhole) {
-  WriteBytes(ConfPath(), kTwoServersFile);
+  WriteFile(ConfPath(), kTwoServersFile);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -280,7 +280,7 @@ TEST_F(ConfigStoreTest, FailedWriteLeavesOldFileWhole) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(ReadBytes(ConfPath()), kTwoServersFile);
+  EXPECT_EQ(ReadFile(ConfPath()), kTwoServersFile);
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
 }
 
@@ -291,7 +291,7 @@ TEST_F(ConfigStoreTest, EmptyModuleDirectoryMeansCurrentDirectory) {
   Save({"a"});
   const Urls loaded = LoadQuietly();
   std::filesystem::current_path(previous);
-  EXPECT_EQ(ReadBytes(ConfPath()), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(ReadFile(ConfPath()), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
   EXPECT_EQ(loaded, Urls{"a"});
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "SDOMDoc.h"
-#include "SettingsTestFiles.h"
+#include "TestFiles.h"
 
 using namespace std::string_literals;
 
@@ -135,7 +135,7 @@ class SDOMDocFileTest : public testing::Test {
     return bLoaded;
   }
 
-  CTempDir m_dir;
+  CTempDirectory m_dir;
   std::string m_errors;
 };
 
@@ -148,9 +148,9 @@ TEST_F(SDOMDocFileTest, FileReadsLikeItsTextAndReportsParseErrors) {
         std::find_if(std::begin(kParseCases), std::end(kParseCases),
                      [&](const SParseCase& each) { return each.name == std::string(name); });
     ASSERT_NE(c, std::end(kParseCases));
-    WriteBytes(m_dir.Path("conf.dat"), c->content);
+    WriteFile(m_dir.File("conf.dat"), c->content);
     SDOMDoc fromFile;
-    EXPECT_EQ(Load(fromFile, m_dir.Path("conf.dat")), c->bLoaded);
+    EXPECT_EQ(Load(fromFile, m_dir.File("conf.dat")), c->bLoaded);
     EXPECT_EQ(m_errors, c->bLoaded ? "" : kParseErrorLine);
     EXPECT_EQ(Dump(fromFile), c->dump);
   }
@@ -158,18 +158,18 @@ TEST_F(SDOMDocFileTest, FileReadsLikeItsTextAndReportsParseErrors) {
 
 TEST_F(SDOMDocFileTest, MissingFileIsParseError) {
   SDOMDoc doc;
-  EXPECT_FALSE(Load(doc, m_dir.Path("absent.dat")));
+  EXPECT_FALSE(Load(doc, m_dir.File("absent.dat")));
   EXPECT_EQ(m_errors, kParseErrorLine);
   EXPECT_TRUE(doc.Sections().empty());
 }
 
 TEST_F(SDOMDocFileTest, UnreadableKindsOfFileAreParseErrors) {
   // A directory would read as empty and a FIFO without writer would block: neither may pass.
-  ASSERT_EQ(::mkdir(m_dir.Path("dir").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo(m_dir.Path("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir(m_dir.File("dir").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(m_dir.File("fifo").c_str(), 0644), 0);
   for (const char* name : {"dir", "fifo"}) {
     SDOMDoc doc;
-    EXPECT_FALSE(Load(doc, m_dir.Path(name))) << name;
+    EXPECT_FALSE(Load(doc, m_dir.File(name))) << name;
     EXPECT_EQ(m_errors, kParseErrorLine) << name;
   }
   SDOMDoc doc;
@@ -184,7 +184,7 @@ TEST_F(SDOMDocFileTest, EveryLoadStartsEmpty) {
   EXPECT_FALSE(doc.LoadText("[c]\n[c]\n"));
   EXPECT_EQ(Dump(doc), "");
   ASSERT_TRUE(doc.LoadText("[b]\nk=2\n"));
-  EXPECT_FALSE(Load(doc, m_dir.Path("absent")));
+  EXPECT_FALSE(Load(doc, m_dir.File("absent")));
   EXPECT_EQ(Dump(doc), "");
 }
 
@@ -192,9 +192,9 @@ TEST_F(SDOMDocFileTest, LinesHaveNoLengthLimit) {
   // Lines longer than the reader's buffer, so that each one spans several reads.
   const std::string longValue(3 * 1024 * 1024 + 7, 'v');
   const std::string longName(200 * 1024, 'n');
-  WriteBytes(m_dir.Path("long"), "[" + longName + "]\r\nk=" + longValue + "\r\nj=1\r\n");
+  WriteFile(m_dir.File("long"), "[" + longName + "]\r\nk=" + longValue + "\r\nj=1\r\n");
   SDOMDoc doc;
-  ASSERT_TRUE(Load(doc, m_dir.Path("long")));
+  ASSERT_TRUE(Load(doc, m_dir.File("long")));
   std::string value;
   EXPECT_TRUE(doc.FindSection(longName.c_str()).GetValue("k", value));
   EXPECT_EQ(value, longValue);

@@ -9,7 +9,7 @@
 #include "ConfigStore.h"
 #include "ModuleDirectoryForTesting.h"
 #include "SettingsLocation.h"
-#include "SettingsTestFiles.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -56,11 +56,11 @@ class InstalledCopyTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.Created());
-    ASSERT_EQ(::mkdir(m_dir.Path("bin").c_str(), 0755), 0);
-    SetModuleDirectoryForTesting(m_dir.Path("bin/"));
-    SetInstalledDirectoryForTesting(m_dir.Path("bin/"));
+    ASSERT_EQ(::mkdir(m_dir.File("bin").c_str(), 0755), 0);
+    SetModuleDirectoryForTesting(m_dir.File("bin/"));
+    SetInstalledDirectoryForTesting(m_dir.File("bin/"));
     if (const char* previous = ::getenv("XDG_CONFIG_HOME")) m_previousXdg = previous;
-    ::setenv("XDG_CONFIG_HOME", m_dir.Path("home/cfg").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", m_dir.File("home/cfg").c_str(), 1);
   }
   void TearDown() override {
     if (m_previousXdg) {
@@ -72,7 +72,7 @@ class InstalledCopyTest : public testing::Test {
     ResetModuleDirectoryForTesting();
   }
 
-  CTempDir m_dir;
+  CTempDirectory m_dir;
   std::optional<std::string> m_previousXdg;
 };
 
@@ -88,15 +88,15 @@ TEST_F(InstalledCopyTest, FirstSaveMakesTheUsersFolderAndNothingBesideTheProgram
   store.m_serverUrls = {"http://127.0.0.9/tarvolo"};
   store.Save();
   ::umask(previousMask);
-  const std::string conf = m_dir.Path("home/cfg/trevask/conf.dat");
-  EXPECT_EQ(ReadBytes(conf), "[USER]\r\nip=http://127.0.0.9/tarvolo\r\n[SYSTEM]\r\n");
+  const std::string conf = m_dir.File("home/cfg/trevask/conf.dat");
+  EXPECT_EQ(ReadFile(conf), "[USER]\r\nip=http://127.0.0.9/tarvolo\r\n[SYSTEM]\r\n");
   for (const char* folder : {"home/cfg", "home/cfg/trevask"}) {
     struct stat status {};
-    ASSERT_EQ(::stat(m_dir.Path(folder).c_str(), &status), 0) << folder;
+    ASSERT_EQ(::stat(m_dir.File(folder).c_str(), &status), 0) << folder;
     EXPECT_EQ(status.st_mode & 07777, 0700u) << folder;
   }
-  EXPECT_EQ(ListDirectory(m_dir.Path("home/cfg/trevask")), Names{"conf.dat"});
-  EXPECT_EQ(ListDirectory(m_dir.Path("bin")), Names());
+  EXPECT_EQ(ListDirectory(m_dir.File("home/cfg/trevask")), Names{"conf.dat"});
+  EXPECT_EQ(ListDirectory(m_dir.File("bin")), Names());
 
   ConfigStore again;
   again.Load();
@@ -105,13 +105,13 @@ TEST_F(InstalledCopyTest, FirstSaveMakesTheUsersFolderAndNothingBesideTheProgram
 
 // A file where the folder should be: nothing is written, and nothing beside the program either.
 TEST_F(InstalledCopyTest, UnmakeableFolderGetsNothing) {
-  ASSERT_EQ(::mkdir(m_dir.Path("home").c_str(), 0755), 0);
-  WriteBytes(m_dir.Path("home/cfg"), "file");
+  ASSERT_EQ(::mkdir(m_dir.File("home").c_str(), 0755), 0);
+  WriteFile(m_dir.File("home/cfg"), "file");
   ConfigStore store;
   store.m_serverUrls = {"a"};
   store.Save();
-  EXPECT_EQ(ReadBytes(m_dir.Path("home/cfg")), "file");
-  EXPECT_EQ(ListDirectory(m_dir.Path("bin")), Names());
+  EXPECT_EQ(ReadFile(m_dir.File("home/cfg")), "file");
+  EXPECT_EQ(ListDirectory(m_dir.File("bin")), Names());
 }
 
 }  // namespace
