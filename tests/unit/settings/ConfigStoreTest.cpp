@@ -56,6 +56,26 @@ class ConfigStoreTest : public testing::Test {
     store.Save();
   }
 
+  // Saves two servers in a child process whose files may hold 12 bytes at most, so that the write
+  // fails part-way; SIGXFSZ ends the child (a crash) or is ignored (a failed write). Answers the
+  // child's wait status.
+  static int SaveWithFileSizeLimit(bool crash) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+      ::signal(SIGXFSZ, crash ? SIG_DFL : SIG_IGN);
+      ::umask(022);
+      const rlimit limit{12, 12};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+      ConfigStore store;
+      store.m_serverUrls = {"http://10.0.0.1/tarvolo", "http://10.0.0.2/tarvolo"};
+      store.Save();
+      ::_exit(0);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child ? status : -1;
+  }
+
   CTempDirectory m_dir;
 };
 
@@ -241,18 +261,7 @@ TEST_F(ConfigStoreTest, UnusableSymbolicLinkGetsNothing) {
 TEST_F(ConfigStoreTest, CrashLeavesTemporaryFileOwnerOnly) {
   WriteFile(ConfPath(), kTwoServersFile);
   ASSERT_EQ(::chmod(ConfPath().c_str(), 0644), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_DFL);
-    ::umask(022);
-    const rlimit limit{12, 12};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    Save({"http://10.0.0.1/tarvolo", "http://10.0.0.2/tarvolo"});
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const int status = SaveWithFileSizeLimit(true);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "status " << status;
   EXPECT_EQ(ReadFile(ConfPath()), kTwoServersFile);
   const Names names = ListDirectory(m_dir.Path());
@@ -267,19 +276,8 @@ TEST_F(ConfigStoreTest, CrashLeavesTemporaryFileOwnerOnly) {
 // The write stops part-way: a file size limit in a child process makes it fail after a few bytes.
 TEST_F(ConfigStoreTest, FailedWriteLeavesOldFileWhole) {
   WriteFile(ConfPath(), kTwoServersFile);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{12, 12};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
-    Save({"http://10.0.0.1/tarvolo", "http://10.0.0.2/tarvolo"});
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const int status = SaveWithFileSizeLimit(false);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(ReadFile(ConfPath()), kTwoServersFile);
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
 }
