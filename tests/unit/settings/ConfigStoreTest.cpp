@@ -12,6 +12,7 @@
 #include "ConfigStore.h"
 #include "ModuleDirectory.h"
 #include "ModuleDirectoryForTesting.h"
+#include "SavedServers.h"
 #include "TestFiles.h"
 
 namespace {
@@ -48,12 +49,6 @@ class ConfigStoreTest : public testing::Test {
     EXPECT_TRUE(store.Load());
     testing::internal::GetCapturedStderr();
     return store.m_serverUrls;
-  }
-
-  void Save(const Urls& urls) {
-    ConfigStore store;
-    store.m_serverUrls = urls;
-    store.Save();
   }
 
   // Saves two servers in a child process whose files may hold 12 bytes at most, so that the write
@@ -140,7 +135,7 @@ TEST_F(ConfigStoreTest, SaveWritesExactlyThreeCrLfLines) {
   // Starts from a longer file: nothing of it may remain behind the new content.
   WriteFile(ConfPath(), std::string(4096, 'x'));
   for (const auto& c : cases) {
-    Save(c.urls);
+    SaveServers(c.urls);
     EXPECT_EQ(ReadFile(ConfPath()), c.bytes);
     EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
   }
@@ -160,19 +155,19 @@ TEST_F(ConfigStoreTest, SaveThenLoad) {
       {{"[a", "b]"}, {}},
   };
   for (const auto& c : cases) {
-    Save(c.saved);
+    SaveServers(c.saved);
     EXPECT_EQ(LoadQuietly(), c.loaded);
   }
 }
 
 TEST_F(ConfigStoreTest, NewFileTakesUmaskAndOldFileKeepsItsMode) {
   const mode_t previousMask = ::umask(022);
-  Save({"a"});
+  SaveServers({"a"});
   EXPECT_EQ(ModeOf(ConfPath()), 0644u);
   ::umask(previousMask);
 
   ASSERT_EQ(::chmod(ConfPath().c_str(), 0640), 0);
-  Save({"b"});
+  SaveServers({"b"});
   EXPECT_EQ(ModeOf(ConfPath()), 0640u);
   EXPECT_EQ(LoadQuietly(), Urls{"b"});
 }
@@ -180,7 +175,7 @@ TEST_F(ConfigStoreTest, NewFileTakesUmaskAndOldFileKeepsItsMode) {
 TEST_F(ConfigStoreTest, ReadOnlyFileStaysAsItWas) {
   WriteFile(ConfPath(), kTwoServersFile);
   ASSERT_EQ(::chmod(ConfPath().c_str(), 0444), 0);
-  Save({"http://10.0.0.9/tarvolo"});
+  SaveServers({"http://10.0.0.9/tarvolo"});
   EXPECT_EQ(ReadFile(ConfPath()), kTwoServersFile);
   EXPECT_EQ(ModeOf(ConfPath()), 0444u);
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
@@ -192,7 +187,7 @@ TEST_F(ConfigStoreTest, UnwritableDirectoryGetsNothing) {
   WriteFile(m_dir.File("plain"), "file");
   for (const char* directory : {"plain/", "absent/"}) {
     SetModuleDirectoryForTesting(m_dir.File(directory));
-    Save({"a"});
+    SaveServers({"a"});
     EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"plain"}) << directory;
     EXPECT_EQ(ReadFile(m_dir.File("plain")), "file");
   }
@@ -200,7 +195,7 @@ TEST_F(ConfigStoreTest, UnwritableDirectoryGetsNothing) {
 
 TEST_F(ConfigStoreTest, DirectoryNamedConfDatIsLeftAlone) {
   ASSERT_EQ(::mkdir(ConfPath().c_str(), 0755), 0);
-  Save({"a"});
+  SaveServers({"a"});
   EXPECT_TRUE(std::filesystem::is_directory(ConfPath()));
   EXPECT_EQ(ListDirectory(ConfPath()), Names());
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"conf.dat"});
@@ -210,7 +205,7 @@ TEST_F(ConfigStoreTest, DirectoryNamedConfDatIsLeftAlone) {
 TEST_F(ConfigStoreTest, SymbolicLinkStaysLink) {
   WriteFile(m_dir.File("real.dat"), kTwoServersFile);
   ASSERT_EQ(::symlink("real.dat", ConfPath().c_str()), 0);
-  Save({"a"});
+  SaveServers({"a"});
   EXPECT_TRUE(std::filesystem::is_symlink(ConfPath()));
   EXPECT_EQ(ReadFile(m_dir.File("real.dat")), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
   EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "real.dat"}));
@@ -233,7 +228,7 @@ TEST_F(ConfigStoreTest, DanglingSymbolicLinkGetsItsTarget) {
   ASSERT_EQ(::symlink("sub/chained.dat", m_dir.File("second").c_str()), 0);
   for (const auto& c : cases) {
     ASSERT_EQ(::symlink(c.linkText.c_str(), ConfPath().c_str()), 0) << c.name;
-    Save({"a"});
+    SaveServers({"a"});
     EXPECT_TRUE(std::filesystem::is_symlink(ConfPath())) << c.name;
     EXPECT_EQ(ReadFile(c.target), "[USER]\r\nip=a\r\n[SYSTEM]\r\n") << c.name;
     EXPECT_EQ(LoadQuietly(), Urls{"a"}) << c.name;
@@ -248,11 +243,11 @@ TEST_F(ConfigStoreTest, DanglingSymbolicLinkGetsItsTarget) {
 TEST_F(ConfigStoreTest, UnusableSymbolicLinkGetsNothing) {
   ASSERT_EQ(::symlink("absent/real.dat", ConfPath().c_str()), 0);
   ASSERT_EQ(::symlink("loop", m_dir.File("loop").c_str()), 0);
-  Save({"a"});
+  SaveServers({"a"});
   EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "loop"}));
   std::filesystem::remove(ConfPath());
   ASSERT_EQ(::symlink("loop", ConfPath().c_str()), 0);
-  Save({"a"});
+  SaveServers({"a"});
   EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"conf.dat", "loop"}));
 }
 
@@ -286,7 +281,7 @@ TEST_F(ConfigStoreTest, EmptyModuleDirectoryMeansCurrentDirectory) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(m_dir.Path());
   SetModuleDirectoryForTesting("");
-  Save({"a"});
+  SaveServers({"a"});
   const Urls loaded = LoadQuietly();
   std::filesystem::current_path(previous);
   EXPECT_EQ(ReadFile(ConfPath()), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
