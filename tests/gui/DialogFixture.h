@@ -86,7 +86,9 @@ class DialogFixture : public testing::Test {
   // Opens the window and waits until every remembered server has been asked.
   CTREVASKDlg& Open() {
     CTREVASKDlg& dialog = OpenWhileRememberedServersAreProbed();
-    if (m_probed->isEmpty()) EXPECT_TRUE(m_probed->wait(20000)) << "remembered servers not probed";
+    if (m_probed->isEmpty()) {
+      EXPECT_TRUE(m_probed->wait(20000)) << "remembered servers not probed";
+    }
     return dialog;
   }
 

@@ -106,7 +106,9 @@ TEST_F(WindowTest, ControlsAreTheTemplateAsWritten) {
     const WrittenControl& expected = kWrittenTemplate[i];
     SCOPED_TRACE(testing::Message() << "control " << i << " (" << expected.id << ")");
     EXPECT_EQ(controls[i]->property("id").toInt(), expected.id);
-    if (expected.text != nullptr) EXPECT_EQ(ControlText(controls[i]), expected.text);
+    if (expected.text != nullptr) {
+      EXPECT_EQ(ControlText(controls[i]), expected.text);
+    }
     EXPECT_EQ(controls[i]->geometry(),
               units.ToPixels(expected.x, expected.y, expected.width, expected.height));
     EXPECT_EQ(controls[i]->isVisible(), expected.shown);
@@ -416,7 +418,9 @@ TEST_P(EnterKeyTest, PressesTheFocusedButtonOrEndsTheWindow) {
   EXPECT_EQ(dialog.GetDlgItem(1000)->isEnabled(), !searching);
   const bool ended = test.outcome == EKeyOutcome::kEndsTheWindow;
   EXPECT_EQ(dialog.isVisible(), !ended);
-  if (ended) EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  if (ended) {
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
   // The help button last: once its page is recorded and every opener has ended, the record is
   // complete.
   qobject_cast<QPushButton*>(dialog.GetDlgItem(1010))->click();
