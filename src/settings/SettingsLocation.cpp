@@ -25,7 +25,7 @@ std::string& InstalledDirectoryOverride() {
   return s_directory;
 }
 
-// Absolute paths only: the base directory specification ignores a relative XDG_CONFIG_HOME.
+// Absolute paths only: by the XDG base directory rules a relative XDG_CONFIG_HOME is ignored.
 bool IsUsable(const char* directory) {
   return directory != nullptr && directory[0] == '/';
 }
