@@ -38,8 +38,6 @@ if [[ "${TREVASK_PACKAGE_PRIVATE:-}" != 1 ]]; then
 fi
 trap 'exit 143' TERM
 ip link set lo up
-# A /tmp of our own: the X server's lock and socket files and the work files stay in here.
-mount -t tmpfs -o mode=1777 tmpfs /tmp
 
 step() { echo "== $*"; }
 fail() {
