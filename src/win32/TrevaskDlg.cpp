@@ -109,6 +109,9 @@ bool CTREVASKDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
     case WM_UDP_NOTIFY:
       m_udp.OnReceive();
       return true;
+    case DM_GETDEFID:
+      SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnGetDefId());
+      return true;
     case WM_TIMER:
       if (wParam != kProgressTimerId) return false;
       UpdateSearchProgress();
@@ -159,6 +162,20 @@ bool CTREVASKDlg::OnNotify(const NMHDR& header) {
   }
   SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, 0);
   return true;
+}
+
+LRESULT CTREVASKDlg::OnGetDefId() const {
+  // The template names no default button: Enter presses the push button that has the focus and
+  // gives OK anywhere else. Answered here rather than left to the dialog manager, which keeps the
+  // last focused button as the default once the focus has moved on (and Enter would then start a
+  // search from the server list, or do nothing while that button is disabled). Anywhere else the
+  // answer is "no default", for which Enter gives OK: a default of IDOK would be looked up by id,
+  // and the address controls' own fields carry that id.
+  const HWND focus = GetFocus();
+  const bool onPushButton =
+      focus != nullptr && GetParent(focus) == m_hWnd && IsWindowEnabled(focus) &&
+      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+  return onPushButton ? MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID) : 0;
 }
 
 void CTREVASKDlg::OnEnd(int result) {

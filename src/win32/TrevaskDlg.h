@@ -82,6 +82,8 @@ class CTREVASKDlg : public ISearchWindow {
   bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result);
   bool OnCommand(WPARAM wParam);
   bool OnNotify(const NMHDR& header);
+  // Which command Enter gives: the focused push button's, else OK.
+  LRESULT OnGetDefId() const;
   // Enter, Escape and the close box: the search is stopped and joined, nothing saved or opened.
   void OnEnd(int result);
   void CreateSocket();
