@@ -1,10 +1,6 @@
 #include "ProbeServer.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+
+#include "SocketCalls.h"
 
 namespace {
 
@@ -56,7 +54,7 @@ bool IsLoopback(in_addr address) {
   return FirstOctet(address) == 127;
 }
 
-// Loopback, and 0.0.0.0/8, which Linux connects to this machine as well.
+// Loopback, and 0.0.0.0/8, which some systems (Linux among them) connect to this machine as well.
 bool IsLocalMachineAddress(in_addr address) {
   return IsLoopback(address) || FirstOctet(address) == 0;
 }
@@ -86,13 +84,13 @@ curl_socket_t OnOpenProbeSocket(void* target, curlsocktype, struct curl_sockaddr
     return CURL_SOCKET_BAD;
   std::lock_guard<std::mutex> lock(g_probeSocketsLock);
   if (AbortRequested()) return CURL_SOCKET_BAD;
-  const curl_socket_t fd =
-      socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  const auto fd =
+      static_cast<curl_socket_t>(OpenSocket(address->family, address->socktype, address->protocol));
   if (fd == CURL_SOCKET_BAD) return fd;
   try {
     g_probeSockets.insert(fd);
   } catch (...) {
-    close(fd);  // no exception may cross libcurl; the probe fails to connect instead
+    CloseSocket(fd);  // no exception may cross libcurl; the probe fails to connect instead
     return CURL_SOCKET_BAD;
   }
   return fd;
@@ -101,7 +99,7 @@ curl_socket_t OnOpenProbeSocket(void* target, curlsocktype, struct curl_sockaddr
 int OnCloseProbeSocket(void*, curl_socket_t fd) {
   std::lock_guard<std::mutex> lock(g_probeSocketsLock);
   g_probeSockets.erase(fd);
-  return close(fd);
+  return CloseSocket(fd);
 }
 
 // A probe never needs a name: the hosts come as addresses. Refusing every name also keeps a
@@ -216,5 +214,5 @@ void SetAbortProbes(bool abort) {
   g_bAbortProbes.store(abort, std::memory_order_release);
   if (!abort) return;
   std::lock_guard<std::mutex> lock(g_probeSocketsLock);
-  for (const curl_socket_t fd : g_probeSockets) shutdown(fd, SHUT_RDWR);
+  for (const curl_socket_t fd : g_probeSockets) ShutdownSocket(fd);
 }

@@ -4,9 +4,12 @@
 #include <functional>
 #include <string>
 
+#include "NativeSocket.h"
+
 // The search's UDP socket: IPv4, bound to a fixed local port on all interfaces, no address reuse.
 // Whoever reads the datagrams sets the receive handler; the owner watches Descriptor() for
-// readability (on the UI thread) and calls OnReceive once per notification.
+// readability (on the UI thread) and calls OnReceive once per notification. The socket layer
+// must be started (on Windows, WSAStartup) before Create.
 class CUDP {
  public:
   CUDP() = default;
@@ -16,8 +19,8 @@ class CUDP {
 
   // Creates the socket and binds it to localPort. False when either fails (no socket is kept).
   bool Create(unsigned short localPort);
-  bool IsOpen() const { return m_fd >= 0; }
-  int Descriptor() const { return m_fd; }
+  bool IsOpen() const { return m_socket != kNoSocket; }
+  NativeSocket Descriptor() const { return m_socket; }
 
   // Sends len bytes to address:port (dotted decimal). Returns the bytes sent, or -1.
   int SendTo(const void* data, std::size_t len, unsigned short port, const std::string& address);
@@ -27,10 +30,12 @@ class CUDP {
                   unsigned short& senderPort);
 
   // A datagram or a receive error is pending: calls the receive handler, if one is set.
-  void OnReceive();
+  void OnReceive() {
+    if (m_onReceive) m_onReceive();
+  }
   void SetReceiveHandler(std::function<void()> handler) { m_onReceive = std::move(handler); }
 
  private:
-  int m_fd = -1;
+  NativeSocket m_socket = kNoSocket;
   std::function<void()> m_onReceive;
 };

@@ -1,9 +1,8 @@
 #include "LineReader.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
+
+#include "FileRead.h"
 
 namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
@@ -33,22 +32,14 @@ bool CLineReader::Next(std::string& line) {
 
 bool CLineReader::Fill() {
   if (m_bAtEnd || m_bFailed) return false;
-  for (;;) {
-    const ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
-    if (n > 0) {
-      m_begin = 0;
-      m_end = static_cast<std::size_t>(n);
-      return true;
-    }
-    if (n == 0) {
-      m_bAtEnd = true;
-      return false;
-    }
-    if (errno != EINTR) {
-      m_bFailed = true;
-      return false;
-    }
+  const long n = ReadFromFile(m_fd, m_buffer.data(), m_buffer.size());
+  if (n > 0) {
+    m_begin = 0;
+    m_end = static_cast<std::size_t>(n);
+    return true;
   }
+  (n == 0 ? m_bAtEnd : m_bFailed) = true;
+  return false;
 }
 
 bool CTextLines::Next(std::string& line) {

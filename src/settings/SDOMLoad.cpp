@@ -1,33 +1,15 @@
 // SDOMDoc's parser, its two front doors and the rules for one line.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "CaretEscapes.h"
+#include "FileRead.h"
 #include "LineReader.h"
 #include "SDOMDoc.h"
 #include "TrimBlanks.h"
 
 namespace {
-
-// A descriptor for reading the regular file at path, or -1. Anything else (a directory, a FIFO,
-// a device) counts as unreadable: reading it would fail, block or never end.
-int OpenRegularFile(const char* path) {
-  if (path == nullptr) return -1;
-  // O_NONBLOCK so that opening a FIFO does not wait for a writer.
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // The text of a line as a C string sees it: up to the first NUL.
 std::string_view TextOf(std::string_view line) {
@@ -48,11 +30,11 @@ bool SDOMDoc::LoadText(std::string_view text) {
 
 bool SDOMDoc::LoadFile(const char* path) {
   Clear();
-  const int fd = OpenRegularFile(path);
+  const int fd = OpenRegularFileForReading(path);
   if (fd < 0) return FailParse();
   CLineReader reader(fd);
   const bool bOk = Parse(reader);
-  ::close(fd);
+  CloseFile(fd);
   return bOk ? true : FailParse();
 }
 

@@ -4,16 +4,28 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 
-// A fresh directory under /tmp, removed with everything in it.
+// A fresh directory under /tmp (on Windows, the user's temporary folder), removed with everything
+// in it.
 class CTempDirectory {
  public:
   CTempDirectory() {
+#ifdef _WIN32
+    std::random_device random;
+    for (int attempt = 0; attempt < 16 && m_path.empty(); ++attempt) {
+      const std::filesystem::path path =
+          std::filesystem::temp_directory_path() / ("trevask-test-" + std::to_string(random()));
+      std::error_code error;
+      if (std::filesystem::create_directory(path, error)) m_path = path.string();
+    }
+#else
     char pattern[] = "/tmp/trevask-test-XXXXXX";
     if (mkdtemp(pattern) != nullptr) m_path = pattern;
+#endif
   }
   ~CTempDirectory() {
     std::error_code ignored;
@@ -22,10 +34,16 @@ class CTempDirectory {
   CTempDirectory(const CTempDirectory&) = delete;
   CTempDirectory& operator=(const CTempDirectory&) = delete;
 
-  bool Created() const { return !m_path.empty(); }
-  const std::string& Path() const { return m_path; }
+  bool Created() const {
+    return !m_path.empty();
+  }
+  const std::string& Path() const {
+    return m_path;
+  }
   // Path + "/" + name.
-  std::string File(const std::string& name) const { return m_path + "/" + name; }
+  std::string File(const std::string& name) const {
+    return m_path + "/" + name;
+  }
 
  private:
   std::string m_path;
@@ -51,7 +69,7 @@ inline std::set<std::string> ListDirectory(const std::string& path) {
   std::set<std::string> names;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
-    names.insert(entry.path().filename());
+    names.insert(entry.path().filename().string());
   }
   return names;
 }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "SDOMDoc.h"
 #include "TestFiles.h"
@@ -165,9 +169,13 @@ TEST_F(SDOMDocFileTest, MissingFileIsParseError) {
 
 TEST_F(SDOMDocFileTest, UnreadableKindsOfFileAreParseErrors) {
   // A directory would read as empty and a FIFO without writer would block: neither may pass.
-  ASSERT_EQ(::mkdir(m_dir.File("dir").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(m_dir.File("dir")));
+  std::vector<const char*> names{"dir"};
+#ifndef _WIN32
   ASSERT_EQ(::mkfifo(m_dir.File("fifo").c_str(), 0644), 0);
-  for (const char* name : {"dir", "fifo"}) {
+  names.push_back("fifo");
+#endif
+  for (const char* name : names) {
     SDOMDoc doc;
     EXPECT_FALSE(Load(doc, m_dir.File(name))) << name;
     EXPECT_EQ(m_errors, kParseErrorLine) << name;

@@ -1,5 +1,3 @@
-#include "UdpSocket.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -8,12 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "UdpSocket.h"
+
 CUDP::~CUDP() {
-  if (m_fd >= 0) close(m_fd);
+  if (IsOpen()) close(m_socket);
 }
 
 bool CUDP::Create(unsigned short localPort) {
-  if (m_fd >= 0) return false;
+  if (IsOpen()) return false;
   const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
   // No SO_REUSEADDR: a second copy of the program must fail here rather than share the answers.
@@ -25,27 +25,28 @@ bool CUDP::Create(unsigned short localPort) {
     close(fd);
     return false;
   }
-  m_fd = fd;
+  m_socket = fd;
   return true;
 }
 
 int CUDP::SendTo(const void* data, std::size_t len, unsigned short port,
                  const std::string& address) {
-  if (m_fd < 0) return -1;
+  if (!IsOpen()) return -1;
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(port);
   if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) return -1;
   ssize_t sent;
   do {
-    sent = sendto(m_fd, data, len, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
+    sent =
+        sendto(m_socket, data, len, 0, reinterpret_cast<const sockaddr*>(&target), sizeof target);
   } while (sent < 0 && errno == EINTR);
   return sent < 0 ? -1 : static_cast<int>(sent);
 }
 
 int CUDP::ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
                       unsigned short& senderPort) {
-  if (m_fd < 0) return -1;
+  if (!IsOpen()) return -1;
   sockaddr_in sender{};
   iovec chunk{buffer, len};
   msghdr message{};
@@ -55,7 +56,7 @@ int CUDP::ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
   message.msg_iovlen = 1;
   ssize_t received;
   do {
-    received = recvmsg(m_fd, &message, MSG_DONTWAIT);
+    received = recvmsg(m_socket, &message, MSG_DONTWAIT);
   } while (received < 0 && errno == EINTR);
   // A datagram that did not fit is gone; like the blocking socket layer, report it as a failure.
   if (received < 0 || (message.msg_flags & MSG_TRUNC) != 0) return -1;
@@ -65,8 +66,4 @@ int CUDP::ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
   senderAddress = text;
   senderPort = ntohs(sender.sin_port);
   return static_cast<int>(received);
-}
-
-void CUDP::OnReceive() {
-  if (m_onReceive) m_onReceive();
 }

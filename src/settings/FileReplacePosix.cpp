@@ -1,5 +1,3 @@
-#include "FileReplace.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -11,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include "FileReplace.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+# The Windows build (toolchain cmake/toolchains/mingw-w64-x86_64.cmake, preset "windows"): the
+# core, the Win32 front end and the core's tests, which run under Wine.
+
+# The wide forms of the API; Winsock 2 before anything pulls in the old socket header.
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+# One .exe that needs no DLL beyond Windows' own: the C++ runtime, winpthreads and libcurl inside.
+add_link_options(-static)
+
+# Static libcurl, HTTP only, built by scripts/build-windows-curl.
+find_package(CURL REQUIRED CONFIG)
+
+add_subdirectory(src/settings)
+add_subdirectory(src/discovery)
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/CMakeLists.txt)
+  add_subdirectory(src/win32)
+endif()
+
+# GoogleTest from Debian's sources, built with the cross compiler.
+set(TREVASK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${TREVASK_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(tests/windows)

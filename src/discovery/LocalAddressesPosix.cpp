@@ -1,0 +1,35 @@
+// The machine's IPv4 addresses from the kernel's interface list.
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include "LocalNetworks.h"
+
+namespace {
+
+bool IsUpAndRunning(const ifaddrs& entry) {
+  return (entry.ifa_flags & IFF_UP) != 0 && (entry.ifa_flags & IFF_RUNNING) != 0;
+}
+
+bool IsLoopback(const ifaddrs& entry, std::uint32_t address) {
+  return (entry.ifa_flags & IFF_LOOPBACK) != 0 || (address >> 24) == 127;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> GetLocalIpv4Addresses() {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return {};
+  std::vector<std::uint32_t> others;
+  std::vector<std::uint32_t> loopbacks;
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+    if (!IsUpAndRunning(*entry)) continue;
+    const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+    const std::uint32_t address = ntohl(inet->sin_addr.s_addr);
+    (IsLoopback(*entry, address) ? loopbacks : others).push_back(address);
+  }
+  freeifaddrs(list);
+  // A host name resolves to the loopback address only on a machine without a connected adapter.
+  return others.empty() ? loopbacks : others;
+}

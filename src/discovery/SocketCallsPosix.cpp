@@ -1,0 +1,16 @@
+#include <unistd.h>
+
+#include "SocketCalls.h"
+
+NativeSocket OpenSocket(int family, int type, int protocol) {
+  const int fd = ::socket(family, type | SOCK_CLOEXEC, protocol);
+  return fd < 0 ? kNoSocket : fd;
+}
+
+int CloseSocket(NativeSocket socket) {
+  return ::close(socket);
+}
+
+void ShutdownSocket(NativeSocket socket) {
+  ::shutdown(socket, SHUT_RDWR);
+}

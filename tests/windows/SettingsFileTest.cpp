@@ -1,0 +1,103 @@
+// conf.dat on Windows: beside the .exe, written whole or not at all, through wide paths.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ModuleDirectory.h"
+#include "ModuleDirectoryForTesting.h"
+#include "SavedServers.h"
+#include "TestFiles.h"
+#include "WideText.h"
+
+namespace {
+
+const std::vector<std::string> kServers = {"http://10.1.2.3/tarvolo", "http://10.1.2.4:81/tarvolo"};
+const std::string kServersFile =
+    "[USER]\r\nip=http://10.1.2.3/tarvolo;http://10.1.2.4:81/tarvolo\r\n[SYSTEM]\r\n";
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(ToWide(utf8));
+}
+
+// The whole file, or empty; through the wide path.
+std::string ReadWide(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class SettingsFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_temp.Created());
+    // A folder whose name only the wide API can spell.
+    m_folder = m_temp.Path() + "\\服务器 配置\\";
+    ASSERT_TRUE(std::filesystem::create_directory(PathOf(m_folder)));
+    SetModuleDirectoryForTesting(m_folder);
+  }
+  void TearDown() override { ResetModuleDirectoryForTesting(); }
+
+  std::filesystem::path File(const std::string& name) const { return PathOf(m_folder + name); }
+
+  CTempDirectory m_temp;
+  std::string m_folder;
+};
+
+TEST_F(SettingsFileTest, SavedAndLoadedThroughAFolderNamedInChinese) {
+  SaveServers(kServers);
+  EXPECT_EQ(ReadWide(File("conf.dat")), kServersFile);
+  EXPECT_EQ(SavedServers(), kServers);
+}
+
+TEST_F(SettingsFileTest, ASaveReplacesTheWholeFileAndLeavesNothingElse) {
+  {
+    std::ofstream old(File("conf.dat"), std::ios::binary);
+    old << "[USER]\r\nip=" << std::string(5000, 'x') << "\r\n[SYSTEM]\r\n";
+  }
+  SaveServers(kServers);
+  EXPECT_EQ(ReadWide(File("conf.dat")), kServersFile);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(File(""))) {
+    names.push_back(ToUtf8(entry.path().filename().wstring()));
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"conf.dat"});
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileOrAFolderInItsPlaceIsLeftAsItIs) {
+  SaveServers({"http://10.0.0.1/tarvolo"});
+  const std::string before = ReadWide(File("conf.dat"));
+  ASSERT_TRUE(::SetFileAttributesW(File("conf.dat").c_str(), FILE_ATTRIBUTE_READONLY));
+  SaveServers(kServers);
+  EXPECT_EQ(ReadWide(File("conf.dat")), before);
+  ASSERT_TRUE(::SetFileAttributesW(File("conf.dat").c_str(), FILE_ATTRIBUTE_NORMAL));
+
+  std::filesystem::remove(File("conf.dat"));
+  std::filesystem::create_directory(File("conf.dat"));
+  SaveServers(kServers);
+  EXPECT_TRUE(std::filesystem::is_directory(File("conf.dat")));
+  EXPECT_TRUE(SavedServers().empty());
+}
+
+TEST(ModuleDirectoryTest, IsTheFolderOfTheRunningExeWithItsSeparator) {
+  ResetModuleDirectoryForTesting();
+  const std::string directory = GetModuleDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_EQ(directory.back(), '\\');
+  EXPECT_TRUE(std::filesystem::exists(PathOf(directory + "SettingsFileTest.exe")));
+}
+
+TEST(WideTextTest, RoundTripsChineseAndEmptyText) {
+  const std::string text = "Tarvolo登录客户端";
+  EXPECT_EQ(ToWide(text), L"Tarvolo\u767b\u5f55\u5ba2\u6237\u7aef");
+  EXPECT_EQ(ToUtf8(ToWide(text)), text);
+  EXPECT_EQ(ToWide(""), L"");
+  EXPECT_EQ(ToUtf8(L""), "");
+}
+
+}  // namespace
