@@ -1,7 +1,6 @@
 #include "MessageBox.h"
 
-#include <vector>
-
+#include "ExecutablePath.h"
 #include "WideText.h"
 
 namespace {
@@ -11,27 +10,15 @@ MessageBoxHandler& ReplacementHandler() {
   return handler;
 }
 
-std::wstring ModuleFileName() {
-  // Long paths exceed MAX_PATH: grow until the name fits.
-  std::vector<wchar_t> path(MAX_PATH);
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) return std::wstring(path.data(), length);
-    path.resize(path.size() * 2);
-  }
-  return {};
-}
-
 }  // namespace
 
 std::string MessageBoxCaption() {
-  std::wstring name = ModuleFileName();
-  const std::size_t slash = name.find_last_of(L"\\/");
-  if (slash != std::wstring::npos) name.erase(0, slash + 1);
-  const std::size_t dot = name.rfind(L'.');
-  if (dot != std::wstring::npos && dot > 0) name.erase(dot);
-  return WideToUtf8(name);
+  std::string name = ReadExecutablePath();
+  const std::size_t separator = name.find_last_of(kDirectorySeparators);
+  if (separator != std::string::npos) name.erase(0, separator + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
 }
 
 void ShowMessageBox(const std::string& text, HWND owner) {
@@ -40,7 +27,7 @@ void ShowMessageBox(const std::string& text, HWND owner) {
     ReplacementHandler()(caption, text);
     return;
   }
-  MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), MB_OK);
+  MessageBoxW(owner, ToWide(text).c_str(), ToWide(caption).c_str(), MB_OK);
 }
 
 void SetMessageBoxHandlerForTesting(MessageBoxHandler handler) {

@@ -79,6 +79,6 @@ void CSearchProgress::SetText(const std::string& text) {
   // Unchanged text is not set again: every set repaints the bar.
   if (text == m_text) return;
   m_text = text;
-  SetWindowTextW(m_hBar, Utf8ToWide(text).c_str());
+  SetWindowTextW(m_hBar, ToWide(text).c_str());
   InvalidateRect(m_hBar, nullptr, TRUE);
 }

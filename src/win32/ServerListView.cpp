@@ -9,7 +9,7 @@ namespace ServerListView {
 namespace {
 
 void InsertColumnAhead(HWND list, const std::string& header, int width) {
-  std::wstring text = Utf8ToWide(header);
+  std::wstring text = ToWide(header);
   LVCOLUMNW column{};
   column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
   column.fmt = LVCFMT_LEFT;
@@ -37,7 +37,7 @@ int RowCount(HWND list) {
 }
 
 int InsertRowAt(HWND list, int row, const std::string& text) {
-  std::wstring wide = Utf8ToWide(text);
+  std::wstring wide = ToWide(text);
   LVITEMW item{};
   item.mask = LVIF_TEXT;
   item.iItem = row;
@@ -46,7 +46,7 @@ int InsertRowAt(HWND list, int row, const std::string& text) {
 }
 
 void SetColumnText(HWND list, int row, int column, const std::string& text) {
-  std::wstring wide = Utf8ToWide(text);
+  std::wstring wide = ToWide(text);
   ListView_SetItemText(list, row, column, wide.data());
 }
 
@@ -64,7 +64,7 @@ std::string ColumnText(HWND list, int row, int column) {
     item.cchTextMax = static_cast<int>(buffer.size());
     const auto length = static_cast<std::size_t>(SendMessageW(
         list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
-    if (length + 1 < buffer.size()) return WideToUtf8(std::wstring_view(buffer.data(), length));
+    if (length + 1 < buffer.size()) return ToUtf8(std::wstring_view(buffer.data(), length));
     buffer.resize(buffer.size() * 4);
   }
   return {};

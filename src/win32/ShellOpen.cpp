@@ -16,7 +16,7 @@ void ShellOpen(const std::string& text) {
     return;
   }
   // The result tells nothing the user could act on: a failed open shows nothing of ours.
-  ShellExecuteW(nullptr, L"open", Utf8ToWide(text).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteW(nullptr, L"open", ToWide(text).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void SetShellOpenHandlerForTesting(ShellOpenHandler handler) {

@@ -19,7 +19,7 @@ std::string LoadResourceString(UINT id) {
   const int length =
       LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<wchar_t*>(&text), 0);
   if (length <= 0 || text == nullptr) return {};
-  return WideToUtf8(std::wstring_view(text, static_cast<std::size_t>(length)));
+  return ToUtf8(std::wstring_view(text, static_cast<std::size_t>(length)));
 }
 
 void StartCommonControls() {

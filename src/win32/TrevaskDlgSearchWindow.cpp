@@ -17,7 +17,7 @@ constexpr int kSearchControls[] = {IDC_START_SEARCH, IDC_TIMEOUT_EDIT, IDC_TIMEO
 
 void CTREVASKDlg::LogLine(const std::string& line) {
   m_uiCalls.Run([&] {
-    const std::wstring text = Utf8ToWide(line);
+    const std::wstring text = ToWide(line);
     SendMessageW(GetDlgItem(IDC_LOG), LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
   });
 }

@@ -188,7 +188,7 @@ TEST_F(Win32DialogTest, ServerListIsAReportViewWithTwoLeftAlignedColumns) {
     column.pszText = header;
     column.cchTextMax = 64;
     ASSERT_TRUE(ListView_GetColumn(list, index, &column));
-    EXPECT_EQ(WideToUtf8(header), kColumns[index].header);
+    EXPECT_EQ(ToUtf8(header), kColumns[index].header);
     EXPECT_EQ(column.cx, kColumns[index].width);
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
   }

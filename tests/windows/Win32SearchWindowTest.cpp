@@ -25,7 +25,7 @@ std::string TopLogLine(HWND log) {
   std::wstring line(length + 1, L'\0');
   SendMessageW(log, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line.data()));
   line.resize(length);
-  return WideToUtf8(line);
+  return ToUtf8(line);
 }
 
 class Win32SearchWindowTest : public testing::Test {

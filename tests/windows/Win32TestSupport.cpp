@@ -28,7 +28,7 @@ std::string WindowText(HWND window) {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int copied = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied));
-  return WideToUtf8(text);
+  return ToUtf8(text);
 }
 
 std::string IpAddressText(HWND control) {
