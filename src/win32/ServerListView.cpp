@@ -1,0 +1,81 @@
+#include "ServerListView.h"
+
+#include <vector>
+
+#include "WideText.h"
+
+namespace ServerListView {
+
+namespace {
+
+void InsertColumnAhead(HWND list, const std::string& header, int width) {
+  std::wstring text = ToWide(header);
+  LVCOLUMNW column{};
+  column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+  column.fmt = LVCFMT_LEFT;
+  column.cx = width;
+  column.pszText = text.data();
+  ListView_InsertColumn(list, 0, &column);
+}
+
+}  // namespace
+
+void SetUpReportView(HWND list, const std::string& firstHeader, int firstWidth,
+                     const std::string& secondHeader, int secondWidth) {
+  LONG_PTR style = GetWindowLongPtrW(list, GWL_STYLE);
+  style = (style & ~static_cast<LONG_PTR>(LVS_TYPEMASK)) | LVS_REPORT;
+  SetWindowLongPtrW(list, GWL_STYLE, style);
+  // Each goes in at position 0, so the second column is inserted first.
+  InsertColumnAhead(list, secondHeader, secondWidth);
+  InsertColumnAhead(list, firstHeader, firstWidth);
+  ListView_SetExtendedListViewStyleEx(list, 0, LVS_EX_GRIDLINES);
+  ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+}
+
+int RowCount(HWND list) {
+  return ListView_GetItemCount(list);
+}
+
+int InsertRowAt(HWND list, int row, const std::string& text) {
+  std::wstring wide = ToWide(text);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = row;
+  item.pszText = wide.data();
+  return ListView_InsertItem(list, &item);
+}
+
+void SetColumnText(HWND list, int row, int column, const std::string& text) {
+  std::wstring wide = ToWide(text);
+  ListView_SetItemText(list, row, column, wide.data());
+}
+
+std::string RowText(HWND list, int row) {
+  return ColumnText(list, row, 0);
+}
+
+std::string ColumnText(HWND list, int row, int column) {
+  // The control copies at most the buffer's size: grow until the text fits.
+  std::vector<wchar_t> buffer(256);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer.data();
+    item.cchTextMax = static_cast<int>(buffer.size());
+    const auto length = static_cast<std::size_t>(SendMessageW(
+        list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)));
+    if (length + 1 < buffer.size()) return ToUtf8(std::wstring_view(buffer.data(), length));
+    buffer.resize(buffer.size() * 4);
+  }
+  return {};
+}
+
+void DeleteAllRows(HWND list) {
+  ListView_DeleteAllItems(list);
+}
+
+int FirstSelectedRow(HWND list) {
+  return ListView_GetNextItem(list, -1, LVNI_SELECTED);
+}
+
+}  // namespace ServerListView

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "WindowsHeaders.h"
+
+// The server list: a list view control in report view, rows inserted by index, column 0 the row's
+// text. Texts are UTF-8. Window's thread only.
+namespace ServerListView {
+
+// Switches list to report view with two left-aligned columns, the first ahead of the second, then
+// sets its extended style to exactly grid lines and adds full-row select.
+void SetUpReportView(HWND list, const std::string& firstHeader, int firstWidth,
+                     const std::string& secondHeader, int secondWidth);
+
+int RowCount(HWND list);
+// Inserts a row holding text only (no image, state or item data) at row; returns its index.
+int InsertRowAt(HWND list, int row, const std::string& text);
+void SetColumnText(HWND list, int row, int column, const std::string& text);
+// Column 0 of row; empty when there is no such row.
+std::string RowText(HWND list, int row);
+std::string ColumnText(HWND list, int row, int column);
+void DeleteAllRows(HWND list);
+// The selected row with the lowest index, or -1.
+int FirstSelectedRow(HWND list);
+
+}  // namespace ServerListView

@@ -1,0 +1,67 @@
+#include "TrevaskApp.h"
+
+#include <curl/curl.h>
+
+#include "ConfigStore.h"
+#include "MessageBox.h"
+#include "TrevaskDlg.h"
+#include "WideText.h"
+#include "WindowsHeaders.h"
+#include "resource.h"
+
+namespace {
+
+constexpr WORD kSocketVersion = 0x0101;
+
+std::string LoadResourceString(UINT id) {
+  const wchar_t* text = nullptr;
+  // A length of 0 asks for a pointer into the resource itself, which is not terminated.
+  const int length =
+      LoadStringW(GetModuleHandleW(nullptr), id, reinterpret_cast<wchar_t*>(&text), 0);
+  if (length <= 0 || text == nullptr) return {};
+  return ToUtf8(std::wstring_view(text, static_cast<std::size_t>(length)));
+}
+
+void StartCommonControls() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_UPDOWN_CLASS |
+                   ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
+}
+
+}  // namespace
+
+bool CTREVASKApp::InitInstance() {
+  if (!StartSocketLayer()) {
+    ShowMessageBox(LoadResourceString(IDS_SOCKETS_INIT_FAILED));
+    return false;
+  }
+  StartCommonControls();
+  // The flag asks for the library's socket start-up only; a failure would only show as failed
+  // probes.
+  curl_global_init(CURL_GLOBAL_WIN32);
+  CreateConfigStore();
+  {
+    CTREVASKDlg dialog;
+    RunDialog(dialog);
+    // Before anything the search threads use is released.
+    dialog.ShutdownSearch();
+    curl_global_cleanup();
+    DestroyConfigStore();
+  }
+  WSACleanup();
+  return false;
+}
+
+bool CTREVASKApp::StartSocketLayer() {
+  WSADATA data{};
+  if (WSAStartup(kSocketVersion, &data) != 0) return false;
+  if (data.wVersion == kSocketVersion) return true;
+  WSACleanup();
+  return false;
+}
+
+void CTREVASKApp::RunDialog(CTREVASKDlg& dialog) {
+  dialog.DoModal();
+}

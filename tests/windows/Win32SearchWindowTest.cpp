@@ -1,0 +1,176 @@
+// The native window during a search and around it: the controls a search switches and the focus
+// it gives back, the progress bar, Enter and closing while threads run, and the remembered
+// servers probed in the background. The only local network is loopback's, inside the test's own
+// network namespace.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "../gui/WrittenTexts.h"  // the texts as written, shared with the Linux window tests
+#include "WideText.h"
+#include "Win32TestSupport.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr int kSearchControls[] = {1000, 1012, 1013, 1003, 1008};
+
+std::string TopLogLine(HWND log) {
+  if (SendMessageW(log, LB_GETCOUNT, 0, 0) <= 0) return {};
+  const auto length = static_cast<std::size_t>(SendMessageW(log, LB_GETTEXTLEN, 0, 0));
+  std::wstring line(length + 1, L'\0');
+  SendMessageW(log, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line.data()));
+  line.resize(length);
+  return ToUtf8(line);
+}
+
+class Win32SearchWindowTest : public testing::Test {
+ protected:
+  // Enter on "开始查找", which has the focus when the window opens.
+  void StartSearchWithEnter() {
+    ASSERT_EQ(GetFocus(), m_window.Item(1000));
+    m_window.PressKey(VK_RETURN);
+    ASSERT_FALSE(IsWindowEnabled(m_window.Item(1000)));
+  }
+  // Each address waits this long, so that the sweep stays at its first address.
+  void HoldTheSweep() { SendMessageW(m_window.Item(1013), UDM_SETPOS32, 0, 10000); }
+  bool SearchControlsEnabled(bool enabled) {
+    for (int id : kSearchControls) {
+      if ((IsWindowEnabled(m_window.Item(id)) != FALSE) != enabled) return false;
+    }
+    return (IsWindowEnabled(m_window.Item(1009)) != FALSE) == !enabled;
+  }
+  HWND Progress() { return m_window.Item(1014); }
+
+  CWindowFixture m_window;
+};
+
+TEST_F(Win32SearchWindowTest, StartSwitchesTheControlsAndStopGivesThemBackWithTheFocus) {
+  StartSearchWithEnter();
+  EXPECT_TRUE(SearchControlsEnabled(false));
+  EXPECT_EQ(ServerRows(m_window.Window()), (Strings{written::kSearchingRow}));
+  // Off the disabled button to the next tab stop, where Enter ends the window.
+  EXPECT_EQ(GetFocus(), m_window.Item(1007));
+  EXPECT_TRUE(IsWindowVisible(Progress()));
+
+  const HWND stop = m_window.Item(1009);
+  SendMessageW(m_window.Window(), WM_COMMAND, MAKEWPARAM(1009, BN_CLICKED),
+               reinterpret_cast<LPARAM>(stop));
+  EXPECT_TRUE(m_window.Pump([&] { return IsWindowEnabled(m_window.Item(1000)) != FALSE; }));
+  EXPECT_TRUE(SearchControlsEnabled(true));
+  EXPECT_EQ(GetFocus(), m_window.Item(1000));
+  EXPECT_FALSE(IsWindowVisible(Progress()));
+  EXPECT_EQ(TopLogLine(m_window.Item(1001)), written::kSearchInterrupted);
+  // A stopped sweep leaves the placeholder.
+  EXPECT_EQ(ServerRows(m_window.Window()), (Strings{written::kSearchingRow}));
+  EXPECT_TRUE(m_window.shell.opened.empty());
+}
+
+// What the sweep reports, as the window shows it; no search runs, so no sweep reports over it.
+TEST_F(Win32SearchWindowTest, ProgressShowsTheSweptCountThenBusyAfterTheSweep) {
+  CTREVASKDlg& dialog = m_window.Dialog();
+  dialog.SetSearchControlsIdle(false);
+  EXPECT_TRUE(IsWindowVisible(Progress()));
+  dialog.ReportSweepProgress(7, 254);
+  EXPECT_TRUE(m_window.Pump(
+      [&] { return WindowText(Progress()) == std::string(written::kSearchingRow) + " 7/254"; }));
+  EXPECT_EQ(SendMessageW(Progress(), PBM_GETPOS, 0, 0), 7);
+  EXPECT_EQ(SendMessageW(Progress(), PBM_GETRANGE, FALSE, 0), 254);
+  EXPECT_EQ(GetWindowLongPtrW(Progress(), GWL_STYLE) & PBS_MARQUEE, 0);
+
+  dialog.ReportSweepEnded();
+  EXPECT_TRUE(m_window.Pump([&] { return WindowText(Progress()) == written::kSearchingRow; }));
+  EXPECT_NE(GetWindowLongPtrW(Progress(), GWL_STYLE) & PBS_MARQUEE, 0);
+
+  dialog.SetSearchControlsIdle(true);
+  EXPECT_FALSE(IsWindowVisible(Progress()));
+  EXPECT_EQ(GetWindowLongPtrW(Progress(), GWL_STYLE) & PBS_MARQUEE, 0);
+}
+
+// Enter with the focus off the push buttons ends the window even while a search runs: the search
+// is stopped and joined before the key's handling returns, and nothing is opened or shown.
+TEST_F(Win32SearchWindowTest, EnterDuringASearchEndsTheWindowAndJoinsTheSearch) {
+  HoldTheSweep();
+  StartSearchWithEnter();
+  ASSERT_EQ(GetFocus(), m_window.Item(1007));
+  m_window.PressKey(VK_RETURN);
+  EXPECT_TRUE(m_window.Dialog().IsEnded());
+  EXPECT_FALSE(IsWindowVisible(m_window.Window()));
+  EXPECT_TRUE(g_bStopScan);
+  EXPECT_TRUE(m_window.shell.opened.empty());
+  EXPECT_TRUE(m_window.shell.messages.empty());
+}
+
+TEST_F(Win32SearchWindowTest, TheCloseBoxDuringASearchEndsIt) {
+  HoldTheSweep();
+  StartSearchWithEnter();
+  PostMessageW(m_window.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_TRUE(m_window.Pump([&] { return m_window.Dialog().IsEnded(); }));
+  EXPECT_TRUE(m_window.shell.opened.empty());
+}
+
+// Remembered servers whose probe answers when the test says so: A and C live, B dead.
+class CHeldProbe {
+ public:
+  std::string Probe(const std::string& url) {
+    if (url == kA) return m_releaseA.get_future().get();  // only one probe asks A
+    return url == kC ? "1.0" : "";
+  }
+  void ReleaseA() { m_releaseA.set_value("1.0"); }
+
+  static constexpr const char* kA = "http://10.0.0.1/tarvolo";
+  static constexpr const char* kB = "http://10.0.0.2/tarvolo";
+  static constexpr const char* kC = "http://10.0.0.3:81/tarvolo";
+
+ private:
+  std::promise<std::string> m_releaseA;
+};
+
+class Win32RememberedServersTest : public testing::Test {
+ protected:
+  CHeldProbe m_probe;
+  CWindowFixture m_window{Strings{CHeldProbe::kA, CHeldProbe::kB, CHeldProbe::kC},
+                          [this](const std::string& url) { return m_probe.Probe(url); }};
+};
+
+// C answers first and A after it, yet A goes below C: the last stored is on top.
+TEST_F(Win32RememberedServersTest, LiveOnesAreListedInTheirStoredOrderWhateverTheAnswerOrder) {
+  EXPECT_TRUE(m_window.Pump([&] { return ServerRows(m_window.Window()).size() == 1; }));
+  EXPECT_EQ(ServerRows(m_window.Window()), (Strings{CHeldProbe::kC}));
+  m_probe.ReleaseA();
+  EXPECT_TRUE(m_window.Pump([&] { return m_window.Dialog().RememberedServersProbed(); }));
+  EXPECT_EQ(ServerRows(m_window.Window()), (Strings{CHeldProbe::kC, CHeldProbe::kA}));
+  EXPECT_EQ(ServerRows(m_window.Window(), 1), (Strings{"", ""}));
+}
+
+TEST_F(Win32RememberedServersTest, ASearchStartKeepsLateAnswersOutOfTheList) {
+  EXPECT_TRUE(m_window.Pump([&] { return ServerRows(m_window.Window()).size() == 1; }));
+  SendMessageW(m_window.Item(1013), UDM_SETPOS32, 0, 10000);
+  m_window.PressKey(VK_RETURN);
+  ASSERT_FALSE(IsWindowEnabled(m_window.Item(1000)));
+  m_probe.ReleaseA();
+  EXPECT_TRUE(m_window.Pump([&] { return m_window.Dialog().RememberedServersProbed(); }));
+  EXPECT_EQ(ServerRows(m_window.Window()), (Strings{written::kSearchingRow}));
+}
+
+// Every probe thread is blocked waiting for the window, which runs no message meanwhile: closing
+// must release and join them all.
+TEST(Win32ClosingTest, ClosingWhileThreadsWaitForTheWindowNeverDeadlocks) {
+  Strings remembered;
+  for (int i = 1; i <= 40; ++i) remembered.push_back("http://10.0.1." + std::to_string(i) + "/");
+  std::atomic<int> probed{0};
+  CWindowFixture window(remembered, [&](const std::string&) {
+    ++probed;
+    return std::string("1.0");
+  });
+  SendMessageW(window.Window(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_TRUE(window.Dialog().IsEnded());
+  EXPECT_TRUE(ServerRows(window.Window()).empty());
+  EXPECT_LT(probed, 40);  // stopped, not run to the end
+}
+
+}  // namespace
