@@ -307,6 +307,9 @@ class Client:
     def program_pid(self):
         return self.process.pid
 
+    def program_running(self):
+        return self.process.poll() is None
+
     def peak_rss_kib(self):
         for line in Path(f"/proc/{self.program_pid()}/status").read_text().splitlines():
             if line.startswith("VmHWM:"):
@@ -410,6 +413,9 @@ class WineClient(Client):
             except OSError:
                 continue
         return None
+
+    def program_running(self):
+        return self.program_pid() is not None
 
     def peak_rss_kib(self):
         return super().peak_rss_kib() if self.program_pid() else 0

@@ -72,6 +72,26 @@ def one_search(lab, display, binary, work_dir):
             "rss": rss, "found": labrun.conf_urls(conf)}
 
 
+def escape_during_sweep(lab, display, binary, work_dir):
+    """Seconds from Escape, pressed while the sweep runs, to the end of the program's own
+    process, and to the end of everything it started with (for the .exe: Wine's start script,
+    after the wineserver has ended too)."""
+    client = labrun.make_client(lab, display, binary, work_dir)
+    client.start()
+    client.wait_window()
+    asked_before = lab.log("twice", "netbios").count("request from")
+    client.start_search()
+    labrun.wait_until(lambda: lab.log("twice", "netbios").count("request from") > asked_before,
+                      60, "the sweep to reach host twice")
+    pressed = time.monotonic()
+    client.press("Escape")
+    labrun.wait_until(lambda: not client.program_running(), 30, "the program to end",
+                      interval=0.002)
+    program_ended = time.monotonic() - pressed
+    client.wait_exit()
+    return program_ended, time.monotonic() - pressed
+
+
 def row(label, linux, windows, note=""):
     print(f"  {label:<48} {linux:>12} {windows:>12}  {note}")
 
@@ -86,7 +106,8 @@ def report(command, runs, expected, net):
     spans = {kind: median(kind, "span") for kind in runs}
     searches = {kind: median(kind, "search") for kind in runs}
     row("addresses asked (seen on the wire)", f"{median('linux', 'asked'):.0f}",
-        f"{median('windows', 'asked'):.0f}", f"of {SWEPT_ADDRESSES}")
+        f"{median('windows', 'asked'):.0f}",
+        f"of {SWEPT_ADDRESSES}: the request to its own address goes over loopback")
     row("sweep span, first request -> last", f"{spans['linux']:.3f} s",
         f"{spans['windows']:.3f} s",
         "runs: " + " | ".join(", ".join(f"{run['span']:.3f}" for run in runs[kind])
@@ -100,6 +121,11 @@ def report(command, runs, expected, net):
                               for kind in runs))
     row("whole search, Windows / Linux", "", f"{searches['windows'] / searches['linux']:.3f}",
         "target within 10 % (0.90 .. 1.10)")
+    for index, what in enumerate(("program ended", "all it started ended")):
+        row(f"Escape in the sweep -> {what}",
+            f"{statistics.median(run['escape'][index] for run in runs['linux']):.3f} s",
+            f"{statistics.median(run['escape'][index] for run in runs['windows']):.3f} s",
+            "Windows: Wine's own end included" if index else "")
     row("time to window shown, no conf.dat", f"{median('linux', 'window'):.3f} s",
         f"{median('windows', 'window'):.3f} s", "Windows: Wine's start-up included")
     row("peak resident memory (VmHWM) after a search",
@@ -138,6 +164,9 @@ def bench(args, out):
         for n in range(args.runs):  # alternating, so both see the same machine load
             runs["linux"].append(one_search(lab, display, args.binary, out / f"linux-{n}"))
             runs["windows"].append(one_search(lab, display, args.exe, out / f"windows-{n}"))
+            for kind, program in (("linux", args.binary), ("windows", args.exe)):
+                runs[kind][-1]["escape"] = escape_during_sweep(
+                    lab, display, program, out / f"{kind}-{n}-escape")
     report(args.command, runs, expected, net)
     return 0
 
