@@ -32,6 +32,13 @@ void SetUpReportView(HWND list, const std::string& firstHeader, int firstWidth,
   ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
+void StretchLastColumn(HWND list) {
+  const HWND header = ListView_GetHeader(list);
+  const int last = header != nullptr ? Header_GetItemCount(header) - 1 : -1;
+  // On the last column this width means: to the list's right edge.
+  if (last >= 0) ListView_SetColumnWidth(list, last, LVSCW_AUTOSIZE_USEHEADER);
+}
+
 int RowCount(HWND list) {
   return ListView_GetItemCount(list);
 }

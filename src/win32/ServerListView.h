@@ -13,6 +13,9 @@ namespace ServerListView {
 void SetUpReportView(HWND list, const std::string& firstHeader, int firstWidth,
                      const std::string& secondHeader, int secondWidth);
 
+// Widens the last column to the list's right edge, so that its text is never cut.
+void StretchLastColumn(HWND list);
+
 int RowCount(HWND list);
 // Inserts a row holding text only (no image, state or item data) at row; returns its index.
 int InsertRowAt(HWND list, int row, const std::string& text);

@@ -198,6 +198,8 @@ BOOL CTREVASKDlg::OnInitDialog() {
   SendMessageW(spin, UDM_SETPOS32, 0, kMinWaitMilliseconds);
   ServerListView::SetUpReportView(ServerList(), kAddressColumn, kAddressColumnWidth, kActionColumn,
                                   kActionColumnWidth);
+  // As on Linux: "双击访问Tarvolo服务器" does not fit in the action column's 100 pixels.
+  ServerListView::StretchLastColumn(ServerList());
   m_progress.Attach(GetDlgItem(IDC_SEARCH_PROGRESS));
   WSADATA data{};
   if (WSAStartup(kSocketVersion, &data) == 0) {

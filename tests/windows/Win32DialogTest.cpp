@@ -10,6 +10,7 @@
 #include "../gui/WrittenTexts.h"  // the texts as written, shared with the Linux window tests
 #include "ProductInfo.h"
 #include "ServerListView.h"
+#include "UdpSocket.h"
 #include "WideText.h"
 #include "Win32TestSupport.h"
 
@@ -177,10 +178,15 @@ TEST_F(Win32DialogTest, ServerListIsAReportViewWithTwoLeftAlignedColumns) {
       0);
   EXPECT_EQ(ListView_GetExtendedListViewStyle(list),
             static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT));
+  RECT client{};
+  GetClientRect(list, &client);
+  // The action column takes the rest of the list, so that its text is never cut.
   const struct {
     const char* header;
     int width;
-  } kColumns[] = {{written::kAddressColumn, 200}, {written::kActionColumn, 100}};
+  } kColumns[] = {{written::kAddressColumn, 200},
+                  {written::kActionColumn, static_cast<int>(client.right) - 200}};
+  EXPECT_GE(kColumns[1].width, 100);
   for (int index = 0; index < 2; ++index) {
     wchar_t header[64] = {};
     LVCOLUMNW column{};
@@ -331,6 +337,18 @@ TEST_F(Win32DialogTest, TheCloseBoxEndsTheWindow) {
   PostMessageW(m_window.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_TRUE(m_window.Pump([&] { return m_window.Dialog().IsEnded(); }));
   EXPECT_FALSE(IsWindowVisible(m_window.Window()));
+}
+
+// Another program holds the search's port: the window says so once and opens all the same.
+TEST(Win32SocketTest, PortTakenShowsTheNetworkMessageAndTheWindowOpensAllTheSame) {
+  CUDP holder;
+  ASSERT_TRUE(holder.Create(4321));
+  CWindowFixture window;
+  ASSERT_EQ(window.shell.messages.size(), 1u);
+  EXPECT_EQ(window.shell.messages[0].caption, "Win32DialogTest");
+  EXPECT_EQ(window.shell.messages[0].text, written::kNetworkInitFailed);
+  EXPECT_TRUE(IsWindowVisible(window.Window()));
+  EXPECT_EQ(GetFocus(), window.Item(1000));
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "../gui/WrittenTexts.h"  // the texts as written, shared with the Linux window tests
+#include "LoopbackTarvoloHost.h"
+#include "ModuleDirectoryForTesting.h"
+#include "SavedServers.h"
+#include "TestFiles.h"
 #include "WideText.h"
 #include "Win32TestSupport.h"
 
@@ -27,6 +31,17 @@ std::string TopLogLine(HWND log) {
   line.resize(length);
   return ToUtf8(line);
 }
+
+// conf.dat in directory for the life of the object.
+class CModuleDirectoryForTest {
+ public:
+  explicit CModuleDirectoryForTest(const std::string& directory) {
+    SetModuleDirectoryForTesting(directory);
+  }
+  ~CModuleDirectoryForTest() { ResetModuleDirectoryForTesting(); }
+  CModuleDirectoryForTest(const CModuleDirectoryForTest&) = delete;
+  CModuleDirectoryForTest& operator=(const CModuleDirectoryForTest&) = delete;
+};
 
 class Win32SearchWindowTest : public testing::Test {
  protected:
@@ -68,6 +83,28 @@ TEST_F(Win32SearchWindowTest, StartSwitchesTheControlsAndStopGivesThemBackWithTh
   // A stopped sweep leaves the placeholder.
   EXPECT_EQ(ServerRows(m_window.Window()), (Strings{written::kSearchingRow}));
   EXPECT_TRUE(m_window.shell.opened.empty());
+}
+
+// The whole road of one server through the window: the answer to the sweep comes in through the
+// socket's notification, the worker lists the server through WM_SERVER_FOUND, and the completion
+// saves it and, being the only one, opens it.
+TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork) {
+  CTempDirectory directory;
+  ASSERT_TRUE(directory.Created());
+  const CModuleDirectoryForTest settings(directory.Path() + "\\");
+  // 127.0.0.1: Wine binds a UDP socket given one address to all of them, and its answers then
+  // come from the address the route picks, which is this one.
+  CLoopbackTarvoloHost host("127.0.0.1");
+  ASSERT_TRUE(host.Started());
+  StartSearchWithEnter();
+  EXPECT_TRUE(m_window.Pump([&] { return IsWindowEnabled(m_window.Item(1000)) != FALSE; }));
+  const std::string url = "http://127.0.0.1/tarvolo";
+  EXPECT_EQ(ServerRows(m_window.Window()), (Strings{url}));
+  EXPECT_EQ(ServerRows(m_window.Window(), 1), (Strings{written::kVisitAction}));
+  EXPECT_EQ(TopLogLine(m_window.Item(1001)), written::kSearchComplete);
+  EXPECT_EQ(m_window.shell.opened, (Strings{url}));
+  EXPECT_EQ(SavedServers(), (Strings{url}));
+  EXPECT_EQ(GetFocus(), m_window.Item(1000));
 }
 
 // What the sweep reports, as the window shows it; no search runs, so no sweep reports over it.
