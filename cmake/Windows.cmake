@@ -21,3 +21,10 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TREVASK_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 add_subdirectory(tests/windows)
+
+# The Windows deliverable, a portable zip: trevask.exe and a README.txt for its users, in one
+# folder (its conf.dat lands beside the .exe).
+#   cmake --build --preset windows --target package-zip  ->  build/windows/trevask-VERSION-win64.zip
+if(TARGET trevask)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsZip.cmake)
+endif()

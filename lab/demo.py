@@ -39,7 +39,7 @@ def demo(binary, out_dir, on_user_display):
         display.start()
         where = f"display {display.name}" + ("" if on_user_display else " (private Xvfb)")
 
-        client = labrun.Client(lab, display, binary, out_dir / "client")
+        client = labrun.make_client(lab, display, binary, out_dir / "client")
         client.start()
         shown = client.wait_window()
         show("first start", f"window shown on {where} after {shown:.3f} s; "
@@ -61,7 +61,7 @@ def demo(binary, out_dir, on_user_display):
         code, _ = client.close()
         show("first start closed", f"exit code {code}")
 
-        second = labrun.Client(lab, display, binary, out_dir / "client")
+        second = labrun.make_client(lab, display, binary, out_dir / "client")
         second.start()
         shown = second.wait_window()
         show("second start", f"window shown after {shown:.3f} s; the remembered servers are "

@@ -16,6 +16,7 @@ from pathlib import Path
 LAB_DIR = Path(__file__).resolve().parent
 LAB_SCRIPT = LAB_DIR / "lab"
 OPENER_DIR = LAB_DIR / "hosts" / "opener"
+WINE_RUN = LAB_DIR.parent / "tests" / "windows" / "wine-run"
 WINDOW_TITLE = "Tarvolo登录客户端"
 HELP_PAGE_PATH = "/help/fireware.html"
 
@@ -178,12 +179,14 @@ class Display:
 class Client:
     """The real trevask, copied into its own directory, run in the lab's client namespace."""
 
+    program_name = "trevask"
+
     def __init__(self, lab, display, binary, work_dir):
         self.lab = lab
         self.display = display
         self.dir = Path(work_dir)
         self.dir.mkdir(parents=True, exist_ok=True)
-        self.binary = self.dir / "trevask"
+        self.binary = self.dir / self.program_name
         if not self.binary.exists():
             shutil.copy2(binary, self.binary)
         self.conf = self.dir / "conf.dat"
@@ -193,7 +196,7 @@ class Client:
         self.started_at = None
         self.stderr_path = None
 
-    def start(self):
+    def environment(self):
         env = dict(self.lab.env)
         env.update({
             "DISPLAY": self.display.name,
@@ -201,13 +204,19 @@ class Client:
             "PATH": f"{OPENER_DIR}:{env.get('PATH', '/usr/bin:/bin')}",
             "LAB_OPEN_LOG": str(self.open_log),
         })
+        return env
+
+    def command(self):
+        return [str(self.binary)]
+
+    def start(self):
         runs = len(list(self.dir.glob("stderr-*.txt")))
         self.stderr_path = self.dir / f"stderr-{runs + 1}.txt"
         self.started_at = time.monotonic()
         with open(self.stderr_path, "w") as stderr:
             self.process = subprocess.Popen(
-                self.lab.exec_argv("client", [str(self.binary)]), cwd=self.dir, env=env,
-                stdin=subprocess.DEVNULL, stdout=stderr, stderr=stderr)
+                self.lab.exec_argv("client", self.command()), cwd=self.dir,
+                env=self.environment(), stdin=subprocess.DEVNULL, stdout=stderr, stderr=stderr)
         return self
 
     def wait_window(self, timeout=60):
@@ -295,8 +304,14 @@ class Client:
         except subprocess.CalledProcessError:
             return []
 
+    def program_pid(self):
+        return self.process.pid
+
+    def program_running(self):
+        return self.process.poll() is None
+
     def peak_rss_kib(self):
-        for line in Path(f"/proc/{self.process.pid}/status").read_text().splitlines():
+        for line in Path(f"/proc/{self.program_pid()}/status").read_text().splitlines():
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
         return 0
@@ -354,6 +369,62 @@ class Client:
             if len(rows) > limit:
                 break
         return rows
+
+
+class WineClient(Client):
+    """The Windows build, trevask.exe, under Wine in the lab's client namespace.
+
+    tests/windows/wine-run starts it with a wineserver of its own: Wine opens the program's
+    sockets in the wineserver, so the server is started here, inside the client's namespace, in a
+    private server folder, and ended with the program. The .exe is copied into the work directory,
+    so conf.dat lands beside it. Opening an http address goes through Wine's winebrowser, which
+    runs the first xdg-open on PATH: the lab's stand-in opener, as for the Linux program.
+
+    With no window manager on our Xvfb, Wine leaves the frame to the absent manager: the X window
+    is the dialog's client area, so the dialog-unit points map to it as for the Linux window."""
+
+    program_name = "trevask.exe"
+
+    def __init__(self, lab, display, binary, work_dir, prefix=None):
+        super().__init__(lab, display, binary, work_dir)
+        self.prefix = prefix or os.environ.get("TREVASK_WINEPREFIX")
+
+    def environment(self):
+        env = super().environment()
+        if self.prefix:
+            env["TREVASK_WINEPREFIX"] = str(self.prefix)
+        return env
+
+    def command(self):
+        return [str(WINE_RUN), str(self.binary)]
+
+    def wait_window(self, timeout=120):
+        # A first run makes the Wine prefix (wineboot) before the program starts.
+        return super().wait_window(timeout)
+
+    def program_pid(self):
+        """The pid of the Windows program itself: Wine names its process after the .exe. (Each
+        lab runs in a pid namespace of its own, where one client runs at a time.)"""
+        for entry in Path("/proc").iterdir():
+            try:
+                if entry.name.isdigit() and (entry / "comm").read_text().strip() == \
+                        self.program_name:
+                    return int(entry.name)
+            except OSError:
+                continue
+        return None
+
+    def program_running(self):
+        return self.program_pid() is not None
+
+    def peak_rss_kib(self):
+        return super().peak_rss_kib() if self.program_pid() else 0
+
+
+def make_client(lab, display, binary, work_dir):
+    """A Client for the Linux program, a WineClient for the Windows one (a .exe)."""
+    kind = WineClient if str(binary).endswith(".exe") else Client
+    return kind(lab, display, binary, work_dir)
 
 
 def expected_conf(urls):

@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Watches the lab client's own links for the sweep's node-status requests and prints, for each
+address asked, the time the request first left:  TIME ADDRESS  (one line each, flushed).
+
+Run it in the client's network namespace (ip netns exec), as root. A request to an address no
+host holds never leaves as a UDP datagram: the kernel first asks for the address's link address
+(ARP) and drops the datagram when nobody answers. So an address counts as asked at whichever
+leaves first: the ARP request for it or the UDP datagram to port 137. Ends by itself after
+--seconds, or when killed.
+"""
+
+import argparse
+import socket
+import struct
+import sys
+import time
+
+ETH_P_ALL = 0x0003
+PACKET_OUTGOING = 4
+ETHERTYPE_IPV4 = 0x0800
+ETHERTYPE_ARP = 0x0806
+ARP_REQUEST = 1
+UDP = 17
+NETBIOS_NAME_PORT = 137
+
+
+def asked_address(frame):
+    """The address a sweep request asks, or None for any other frame."""
+    ethertype = struct.unpack_from("!H", frame, 12)[0]
+    if ethertype == ETHERTYPE_ARP and len(frame) >= 42:
+        if struct.unpack_from("!H", frame, 20)[0] == ARP_REQUEST:
+            return socket.inet_ntoa(frame[38:42])
+    elif ethertype == ETHERTYPE_IPV4 and len(frame) >= 34 and frame[23] == UDP:
+        header_length = (frame[14] & 0x0F) * 4
+        if len(frame) >= 14 + header_length + 4:
+            port = struct.unpack_from("!H", frame, 14 + header_length + 2)[0]
+            if port == NETBIOS_NAME_PORT:
+                return socket.inet_ntoa(frame[30:34])
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--seconds", type=float, default=300)
+    args = parser.parse_args()
+    capture = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
+    capture.settimeout(0.5)
+    print("ready", flush=True)
+    seen = set()
+    deadline = time.monotonic() + args.seconds
+    while time.monotonic() < deadline:
+        try:
+            frame, where = capture.recvfrom(65535)
+        except socket.timeout:
+            continue
+        if where[2] != PACKET_OUTGOING or where[0] == "lo":
+            continue
+        address = asked_address(frame)
+        if address and address not in seen:
+            seen.add(address)
+            print(f"{time.monotonic():.6f} {address}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,40 @@
+# Checks the portable zip:  cmake -DZIP=PATH -DFOLDER=NAME -DWORK=DIR -P ZipContents.cmake
+# One folder holding exactly trevask.exe (a 64-bit Windows program) and README.txt (CRLF lines,
+# telling where conf.dat is kept).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(ARCHIVE_EXTRACT INPUT ${ZIP} DESTINATION ${WORK})
+file(GLOB_RECURSE entries RELATIVE ${WORK} ${WORK}/*)
+list(SORT entries)
+set(expected ${FOLDER}/README.txt ${FOLDER}/trevask.exe)
+if(NOT entries STREQUAL expected)
+  message(FATAL_ERROR "the zip holds [${entries}], not [${expected}]")
+endif()
+
+# PE image: "MZ", then at the offset stored at 0x3c "PE\0\0" and the AMD64 machine code 0x8664.
+file(READ ${WORK}/${FOLDER}/trevask.exe dos_header LIMIT 64 HEX)
+string(SUBSTRING "${dos_header}" 0 4 magic)
+string(SUBSTRING "${dos_header}" 120 8 pe_offset_le)
+string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" pe_offset_hex "${pe_offset_le}")
+math(EXPR pe_offset "0x${pe_offset_hex}")
+file(READ ${WORK}/${FOLDER}/trevask.exe pe_header OFFSET ${pe_offset} LIMIT 6 HEX)
+if(NOT magic STREQUAL "4d5a" OR NOT pe_header STREQUAL "504500006486")
+  message(FATAL_ERROR "trevask.exe is not a 64-bit Windows program (${magic}, ${pe_header})")
+endif()
+
+# Line ends counted on the bytes: 0d0a for each 0a.
+file(READ ${WORK}/${FOLDER}/README.txt readme_hex HEX)
+string(REGEX MATCHALL ".." bytes "${readme_hex}")
+list(JOIN bytes " " spaced)
+string(REGEX MATCHALL "0a" lf "${spaced}")
+string(REGEX MATCHALL "0d 0a" crlf "${spaced}")
+list(LENGTH lf lf_count)
+list(LENGTH crlf crlf_count)
+if(crlf_count EQUAL 0 OR NOT crlf_count EQUAL lf_count)
+  message(FATAL_ERROR "README.txt must have CRLF lines only (${crlf_count} of ${lf_count})")
+endif()
+file(READ ${WORK}/${FOLDER}/README.txt readme)
+if(NOT readme MATCHES "conf\\.dat[^.]*beside[\r\n ]+trevask\\.exe")
+  message(FATAL_ERROR "README.txt does not say that conf.dat is kept beside trevask.exe")
+endif()
+file(REMOVE_RECURSE ${WORK})
