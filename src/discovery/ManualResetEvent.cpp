@@ -21,3 +21,8 @@ bool CManualResetEvent::Wait(int milliseconds) {
   return m_signalled.wait_for(lock, std::chrono::milliseconds(milliseconds),
                               [this] { return m_bSignalled; });
 }
+
+bool CManualResetEvent::WaitUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  return m_signalled.wait_until(lock, deadline, [this] { return m_bSignalled; });
+}

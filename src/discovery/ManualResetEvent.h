@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -11,6 +12,8 @@ class CManualResetEvent {
   // Waits until the event is signalled or milliseconds have passed (no wait when <= 0).
   // True when it is signalled.
   bool Wait(int milliseconds);
+  // Waits until the event is signalled or deadline has come. True when it is signalled.
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline);
 
  private:
   std::mutex m_mutex;

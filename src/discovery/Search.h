@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ManualResetEvent.h"
+#include "SweepPacing.h"
 
 class CUDP;
 class ISearchWindow;
@@ -86,6 +88,10 @@ class CSearch {
   void SweepThreadProc();
   // Every address of every prefix; false when the stop command cut it short.
   bool SweepPrefixes();
+  // The wait for an answer to the request just sent (see NextWaitDeadline). Returns its deadline
+  // when it ran to it, empty when an answer ended it.
+  std::optional<SweepClock::time_point> WaitForReply(
+      int waitMilliseconds, std::optional<SweepClock::time_point> fullWaitDeadline);
   void ProbeThreadProc();
   // Next queued host; waits while the queue is empty and the sweep still runs. Empty when the
   // sweep has ended and the queue is exhausted, after an interrupted sweep, or after Shutdown.

@@ -1,6 +1,9 @@
+#include <algorithm>
+
 #include "NbstatRequest.h"
 #include "Search.h"
 #include "SearchWindow.h"
+#include "SweepPacing.h"
 #include "UdpSocket.h"
 
 namespace {
@@ -25,6 +28,7 @@ void CSearch::SweepThreadProc() {
 bool CSearch::SweepPrefixes() {
   const int total = static_cast<int>(m_prefixes.size()) * (kLastSweptHost - kFirstSweptHost + 1);
   int swept = 0;
+  std::optional<SweepClock::time_point> fullWaitDeadline;
   for (const std::string& prefix : m_prefixes) {
     for (int host = kFirstSweptHost; host <= kLastSweptHost; ++host) {
       if (g_bStopScan) {
@@ -36,12 +40,21 @@ bool CSearch::SweepPrefixes() {
       const int sent =
           m_udp.SendTo(g_nbstatRequest, kNbstatRequestSize, kNodeStatusPort, m_strCurrentHost);
       const int waitMilliseconds = m_window.GetWaitMilliseconds();
-      if (sent == static_cast<int>(kNbstatRequestSize)) {
-        g_hReplyEvent.Wait(waitMilliseconds);
-        g_hReplyEvent.Reset();
-      }
+      fullWaitDeadline = sent == static_cast<int>(kNbstatRequestSize)
+                             ? WaitForReply(waitMilliseconds, fullWaitDeadline)
+                             : std::nullopt;
       m_window.ReportSweepProgress(++swept, total);
     }
   }
   return true;
+}
+
+std::optional<SweepClock::time_point> CSearch::WaitForReply(
+    int waitMilliseconds, std::optional<SweepClock::time_point> fullWaitDeadline) {
+  const SweepClock::time_point deadline =
+      NextWaitDeadline(SweepClock::now(), fullWaitDeadline,
+                       std::chrono::milliseconds(std::max(waitMilliseconds, 0)));
+  const bool answered = g_hReplyEvent.WaitUntil(deadline);
+  g_hReplyEvent.Reset();
+  return answered ? std::nullopt : std::optional(deadline);
 }
