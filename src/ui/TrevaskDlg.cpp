@@ -9,7 +9,6 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtGlobal>
-#include <algorithm>
 
 #include "ConfigStore.h"
 #include "DialogTemplate.h"
@@ -108,9 +107,7 @@ void CTREVASKDlg::CreateSearchProgress(const CDialogUnits& units) {
 
 void CTREVASKDlg::ShowSearchProgress(bool show) {
   if (show) {
-    m_nSwept = 0;
-    m_nSweepTotal = 0;
-    m_bSweepEnded = false;
+    m_sweepProgress.Reset();
     UpdateSearchProgress();
     m_progressTimer->start();
   } else {
@@ -120,13 +117,13 @@ void CTREVASKDlg::ShowSearchProgress(bool show) {
 }
 
 void CTREVASKDlg::UpdateSearchProgress() {
-  const int total = m_nSweepTotal;
-  if (m_bSweepEnded || total == 0) {
+  const int total = m_sweepProgress.Total();
+  if (m_sweepProgress.Ended() || total == 0) {
     m_progressSearch->setRange(0, 0);  // busy: the sweep is over, the last probes finish
     m_progressSearch->setFormat(QString::fromUtf8(kSearchingRow));
     return;
   }
-  const int swept = m_nSwept;
+  const int swept = m_sweepProgress.Swept();
   m_progressSearch->setRange(0, total);
   m_progressSearch->setValue(swept);
   m_progressSearch->setFormat(
@@ -212,13 +209,9 @@ void CTREVASKDlg::StartRememberedServerProbe() {
 }
 
 void CTREVASKDlg::InsertRememberedServer(std::size_t index, const std::string& url) {
-  if (m_bRememberedRowsClosed) return;
-  // The remembered rows are the top of the list, in descending order of their place in conf.dat.
-  const auto below = std::find_if(m_rememberedRows.begin(), m_rememberedRows.end(),
-                                  [index](std::size_t listed) { return listed < index; });
-  const int row = static_cast<int>(below - m_rememberedRows.begin());
-  m_rememberedRows.insert(below, index);
-  m_lstServers->InsertRowAt(row, url);
+  const std::optional<int> row = m_rememberedRows.PlaceOf(index);
+  if (!row) return;
+  m_lstServers->InsertRowAt(*row, url);
 }
 
 int CTREVASKDlg::OnServerFound(const std::string& url) {

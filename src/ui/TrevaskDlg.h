@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "RememberedRowOrder.h"
 #include "RememberedServers.h"
 #include "Search.h"
 #include "SearchWindow.h"
+#include "SweepProgress.h"
 #include "UdpSocket.h"
 #include "UiThreadCall.h"
 
@@ -98,9 +100,8 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   CUiThreadCall m_uiCalls{this};
   CSearch m_search{*this, m_udp};
   CRememberedServerProbe m_rememberedProbe;
-  // Places in conf.dat of the remembered rows listed, top first (UI thread only).
-  std::vector<std::size_t> m_rememberedRows;
-  bool m_bRememberedRowsClosed = false;  // UI thread only
+  // Where the remembered servers that answer are listed (UI thread only).
+  CRememberedRowOrder m_rememberedRows;
   QSocketNotifier* m_receiveNotifier = nullptr;
   QSpinBox* m_spinTimeout = nullptr;
   QLineEdit* m_editTimeout = nullptr;
@@ -111,9 +112,7 @@ class CTREVASKDlg : public QDialog, public ISearchWindow {
   QProgressBar* m_progressSearch = nullptr;
   QTimer* m_progressTimer = nullptr;
   // Written by the sweep thread without waiting, read by the timer on the UI thread.
-  std::atomic<int> m_nSwept{0};
-  std::atomic<int> m_nSweepTotal{0};
-  std::atomic<bool> m_bSweepEnded{false};
+  CSweepProgress m_sweepProgress;
   QIcon m_hIcon;
   bool m_bInitialised = false;
   // Where the focus was before the search controls were disabled, and where Qt then put it.

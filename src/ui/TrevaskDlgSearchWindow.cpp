@@ -53,12 +53,11 @@ void CTREVASKDlg::SetSearchControlsIdle(bool idle) {
 }
 
 void CTREVASKDlg::ReportSweepProgress(int swept, int total) {
-  m_nSweepTotal = total;
-  m_nSwept = swept;
+  m_sweepProgress.Report(swept, total);
 }
 
 void CTREVASKDlg::ReportSweepEnded() {
-  m_bSweepEnded = true;
+  m_sweepProgress.ReportEnded();
 }
 
 int CTREVASKDlg::GetServerRowCount() {
@@ -76,7 +75,7 @@ std::string CTREVASKDlg::GetServerRowText(int row) {
 void CTREVASKDlg::DeleteAllServerRows() {
   m_uiCalls.Run([&] {
     // From now on the list is the search's: a remembered server answering late stays out of it.
-    m_bRememberedRowsClosed = true;
+    m_rememberedRows.Close();
     m_lstServers->DeleteAllRows();
   });
 }

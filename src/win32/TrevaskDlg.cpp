@@ -1,6 +1,5 @@
 #include "TrevaskDlg.h"
 
-#include <algorithm>
 
 #include "../ui/DialogTexts.h"  // the window's texts, one copy for both front ends
 #include "ConfigStore.h"
@@ -227,13 +226,9 @@ void CTREVASKDlg::StartRememberedServerProbe() {
 }
 
 void CTREVASKDlg::InsertRememberedServer(std::size_t index, const std::string& url) {
-  if (m_bRememberedRowsClosed) return;
-  // The remembered rows are the top of the list, in descending order of their place in conf.dat.
-  const auto below = std::find_if(m_rememberedRows.begin(), m_rememberedRows.end(),
-                                  [index](std::size_t listed) { return listed < index; });
-  const int row = static_cast<int>(below - m_rememberedRows.begin());
-  m_rememberedRows.insert(below, index);
-  ServerListView::InsertRowAt(ServerList(), row, url);
+  const std::optional<int> row = m_rememberedRows.PlaceOf(index);
+  if (!row) return;
+  ServerListView::InsertRowAt(ServerList(), *row, url);
 }
 
 void CTREVASKDlg::OnPaint() {

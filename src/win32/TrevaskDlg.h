@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "RememberedRowOrder.h"
 #include "RememberedServers.h"
 #include "Search.h"
 #include "SearchProgress.h"
 #include "SearchWindow.h"
+#include "SweepProgress.h"
 #include "UdpSocket.h"
 #include "UiThreadCall.h"
 #include "WindowsHeaders.h"
@@ -112,15 +114,12 @@ class CTREVASKDlg : public ISearchWindow {
   CUiThreadCall m_uiCalls;
   CSearch m_search{*this, m_udp};
   CRememberedServerProbe m_rememberedProbe;
-  // Places in conf.dat of the remembered rows listed, top first (window's thread only).
-  std::vector<std::size_t> m_rememberedRows;
-  bool m_bRememberedRowsClosed = false;     // window's thread only
+  // Where the remembered servers that answer are listed (window's thread only).
+  CRememberedRowOrder m_rememberedRows;
   bool m_bRememberedServersProbed = false;  // window's thread only
   CSearchProgress m_progress;
   // Written by the sweep thread without waiting, read by the timer on the window's thread.
-  std::atomic<int> m_nSwept{0};
-  std::atomic<int> m_nSweepTotal{0};
-  std::atomic<bool> m_bSweepEnded{false};
+  CSweepProgress m_sweepProgress;
   // Where the focus was before the search controls were disabled, and where it went then.
   HWND m_focusBeforeSearch = nullptr;
   HWND m_focusDuringSearch = nullptr;

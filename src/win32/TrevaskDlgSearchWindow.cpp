@@ -80,9 +80,7 @@ void CTREVASKDlg::MoveFocusOffSearchControls() {
 
 void CTREVASKDlg::ShowSearchProgress(bool show) {
   if (show) {
-    m_nSwept = 0;
-    m_nSweepTotal = 0;
-    m_bSweepEnded = false;
+    m_sweepProgress.Reset();
     UpdateSearchProgress();
     SetTimer(m_hWnd, kProgressTimerId, kProgressUpdateMilliseconds, nullptr);
   } else {
@@ -92,16 +90,15 @@ void CTREVASKDlg::ShowSearchProgress(bool show) {
 }
 
 void CTREVASKDlg::UpdateSearchProgress() {
-  m_progress.Update(m_nSwept, m_nSweepTotal, m_bSweepEnded);
+  m_progress.Update(m_sweepProgress.Swept(), m_sweepProgress.Total(), m_sweepProgress.Ended());
 }
 
 void CTREVASKDlg::ReportSweepProgress(int swept, int total) {
-  m_nSweepTotal = total;
-  m_nSwept = swept;
+  m_sweepProgress.Report(swept, total);
 }
 
 void CTREVASKDlg::ReportSweepEnded() {
-  m_bSweepEnded = true;
+  m_sweepProgress.ReportEnded();
 }
 
 int CTREVASKDlg::GetServerRowCount() {
@@ -119,7 +116,7 @@ std::string CTREVASKDlg::GetServerRowText(int row) {
 void CTREVASKDlg::DeleteAllServerRows() {
   m_uiCalls.Run([&] {
     // From now on the list is the search's: a remembered server answering late stays out of it.
-    m_bRememberedRowsClosed = true;
+    m_rememberedRows.Close();
     ServerListView::DeleteAllRows(ServerList());
   });
 }
