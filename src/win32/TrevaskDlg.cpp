@@ -1,6 +1,5 @@
 #include "TrevaskDlg.h"
 
-
 #include "../ui/DialogTexts.h"  // the window's texts, one copy for both front ends
 #include "ConfigStore.h"
 #include "LocalNetworks.h"
