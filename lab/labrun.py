@@ -44,6 +44,16 @@ def wait_until(condition, timeout, what, interval=0.02):
         time.sleep(interval)
 
 
+def end_process(process, grace=10):
+    """Asks process to end (SIGTERM), kills it after `grace` seconds, and reaps it."""
+    process.terminate()
+    try:
+        process.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def run(argv, **kwargs):
     return subprocess.run(argv, check=True, text=True, capture_output=True, timeout=120, **kwargs)
 
@@ -148,12 +158,7 @@ class Display:
         if self.process and self.process.poll() is not None:
             ended_before = self.process.returncode
         if self.process:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end_process(self.process)
             self.process = None
         return ended_before
 

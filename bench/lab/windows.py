@@ -41,12 +41,7 @@ class Capture:
                           "the capture to start")
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        labrun.end_process(self.process)
         self.out.close()
         lines = Path(self.out_path).read_text().splitlines()[1:]
         return [(float(line.split()[0]), line.split()[1]) for line in lines if line.strip()]

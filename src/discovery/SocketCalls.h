@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #endif
 
+#include <string>
+
 #include "NativeSocket.h"
 
 // A new socket that no child process inherits; kNoSocket on failure.
@@ -19,3 +21,20 @@ NativeSocket OpenSocket(int family, int type, int protocol);
 int CloseSocket(NativeSocket socket);
 // Ends both directions at once: whoever waits on the socket wakes.
 void ShutdownSocket(NativeSocket socket);
+
+// port on every local address.
+inline sockaddr_in AnyLocalIpv4Address(unsigned short port) {
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_ANY);
+  local.sin_port = htons(port);
+  return local;
+}
+
+// address:port; false when address is not a dotted-decimal IPv4 address.
+inline bool ParseIpv4Address(const std::string& address, unsigned short port, sockaddr_in& out) {
+  out = sockaddr_in{};
+  out.sin_family = AF_INET;
+  out.sin_port = htons(port);
+  return inet_pton(AF_INET, address.c_str(), &out.sin_addr) == 1;
+}

@@ -1,28 +1,20 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstring>
 
+#include "SocketCalls.h"
 #include "UdpSocket.h"
 
 CUDP::~CUDP() {
-  if (IsOpen()) close(m_socket);
+  if (IsOpen()) CloseSocket(m_socket);
 }
 
 bool CUDP::Create(unsigned short localPort) {
   if (IsOpen()) return false;
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  const NativeSocket fd = OpenSocket(AF_INET, SOCK_DGRAM, 0);
+  if (fd == kNoSocket) return false;
   // No SO_REUSEADDR: a second copy of the program must fail here rather than share the answers.
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  local.sin_port = htons(localPort);
+  const sockaddr_in local = AnyLocalIpv4Address(localPort);
   if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    close(fd);
+    CloseSocket(fd);
     return false;
   }
   m_socket = fd;
@@ -32,10 +24,8 @@ bool CUDP::Create(unsigned short localPort) {
 int CUDP::SendTo(const void* data, std::size_t len, unsigned short port,
                  const std::string& address) {
   if (!IsOpen()) return -1;
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(port);
-  if (inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) return -1;
+  sockaddr_in target;
+  if (!ParseIpv4Address(address, port, target)) return -1;
   ssize_t sent;
   do {
     sent =

@@ -37,10 +37,7 @@ bool CUDP::Create(unsigned short localPort) {
   ::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
                sizeof exclusive);
   u_long nonBlocking = 1;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_ANY);
-  local.sin_port = htons(localPort);
+  const sockaddr_in local = AnyLocalIpv4Address(localPort);
   if (::ioctlsocket(socket, FIONBIO, &nonBlocking) != 0 ||
       ::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
     CloseSocket(created);
@@ -54,10 +51,8 @@ bool CUDP::Create(unsigned short localPort) {
 int CUDP::SendTo(const void* data, std::size_t len, unsigned short port,
                  const std::string& address) {
   if (!IsOpen()) return -1;
-  sockaddr_in target{};
-  target.sin_family = AF_INET;
-  target.sin_port = htons(port);
-  if (::inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) return -1;
+  sockaddr_in target;
+  if (!ParseIpv4Address(address, port, target)) return -1;
   const int sent =
       ::sendto(AsSocket(m_socket), static_cast<const char*>(data), static_cast<int>(len), 0,
                reinterpret_cast<const sockaddr*>(&target), sizeof target);

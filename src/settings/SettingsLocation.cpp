@@ -1,5 +1,7 @@
 #include "SettingsLocation.h"
 
+#include "WithSlash.h"
+
 namespace {
 
 constexpr const char* kApplicationFolder = "trevask/";
@@ -7,11 +9,6 @@ constexpr const char* kApplicationFolder = "trevask/";
 // Absolute paths only: by the XDG base directory rules a relative XDG_CONFIG_HOME is ignored.
 bool IsUsable(const char* directory) {
   return directory != nullptr && directory[0] == '/';
-}
-
-std::string WithSlash(std::string directory) {
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory;
 }
 
 }  // namespace

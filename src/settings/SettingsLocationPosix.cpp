@@ -10,6 +10,7 @@
 #include "ModuleDirectory.h"
 #include "ModuleDirectoryForTesting.h"
 #include "SettingsLocation.h"
+#include "WithSlash.h"
 
 namespace {
 
@@ -21,11 +22,6 @@ namespace {
 std::string& InstalledDirectoryOverride() {
   static std::string s_directory;
   return s_directory;
-}
-
-std::string WithSlash(std::string directory) {
-  if (directory.empty() || directory.back() != '/') directory += '/';
-  return directory;
 }
 
 // The configured directory as /proc/self/exe would name it: symbolic links resolved, since on a

@@ -77,6 +77,10 @@ class LabCase(unittest.TestCase):
         client.wait_window()
         return client
 
+    def close(self, client, timeout=30):
+        """Escape; answers the exit code and the seconds the program took to end."""
+        return client.close(timeout)
+
     def assert_clean_exit(self, client, code):
         self.assertEqual(code, 0, client.stderr())
         for report in SANITIZER_REPORTS:
@@ -144,11 +148,14 @@ class Restart(LabCase):
 
 
 class CloseDuringSearch(LabCase):
+    # How long the program may take to end after the key (seconds).
+    close_bound = 30
+
     def close_when(self, moment, what):
         client = self.client()
         client.start_search()
         labrun.wait_until(moment, 60, what)
-        code, seconds = client.close()
+        code, seconds = self.close(client, timeout=self.close_bound)
         print(f"closed during {what}: exited after {seconds:.3f} s", file=sys.stderr)
         self.assert_clean_exit(client, code)
         self.assertIsNone(client.conf_text(), "an interrupted search saves nothing")

@@ -169,24 +169,10 @@ class SingleServer(WineLabCase):
         self.assertEqual(client.opened_servers(), [expected])
 
 
-class CloseDuringSearch(WineLabCase):
-    def close_when(self, moment, what):
-        client = self.client()
-        client.start_search()
-        labrun.wait_until(moment, 60, what)
-        code, seconds = self.close(client, timeout=20)
-        print(f"closed during {what}: exited after {seconds:.3f} s", file=sys.stderr)
-        self.assert_clean_exit(client, code)
-        self.assertIsNone(client.conf_text(), "an interrupted search saves nothing")
-        self.assertEqual(client.opened_servers(), [])
+class CloseDuringSearch(WineLabCase, test_lab.CloseDuringSearch):
+    """The Linux program's cases, with the .exe under Wine and a bound of 20 s."""
 
-    def test_escape_during_the_sweep(self):
-        self.close_when(lambda: "request from" in self.lab.log("twice", "netbios"),
-                        "the sweep (host twice asked)")
-
-    def test_escape_during_the_probes(self):
-        self.close_when(lambda: "/tarvolo/version.txt" in self.lab.log("stall", "web"),
-                        "the probes (stalled web server asked)")
+    close_bound = 20
 
 
 def main():

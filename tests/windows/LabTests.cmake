@@ -7,8 +7,8 @@ set(windows_lab_cases
   Window.test_caption_and_chinese_heading_drawn_with_real_glyphs
   Search.test_finds_exactly_the_servers_saves_them_and_opens_the_double_clicked_row
   SingleServer.test_the_only_server_is_opened_once
-  CloseDuringSearch.test_escape_during_the_sweep
-  CloseDuringSearch.test_escape_during_the_probes)
+  CloseDuringSearch.test_during_the_sweep
+  CloseDuringSearch.test_during_the_probes)
 
 foreach(case IN LISTS windows_lab_cases)
   add_test(NAME lab.test_lab_windows.${case}

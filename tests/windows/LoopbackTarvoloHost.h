@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackWebServer.h"
 #include "WindowsHeaders.h"
 
 // A Tarvolo server on one loopback address of the test's network namespace, over Winsock: it
@@ -17,15 +18,14 @@ class CLoopbackTarvoloHost {
   CLoopbackTarvoloHost(const CLoopbackTarvoloHost&) = delete;
   CLoopbackTarvoloHost& operator=(const CLoopbackTarvoloHost&) = delete;
 
-  bool Started() const { return m_udp != INVALID_SOCKET && m_listener != INVALID_SOCKET; }
+  bool Started() const { return m_udp != INVALID_SOCKET && m_web.Started(); }
 
  private:
   void Serve();
   void AnswerNodeStatus();
-  void AnswerWebRequest();
 
   SOCKET m_udp = INVALID_SOCKET;
-  SOCKET m_listener = INVALID_SOCKET;
+  CLoopbackWebServer m_web;
   std::atomic<bool> m_bStopping{false};
   std::thread m_thread;
 };

@@ -7,14 +7,15 @@ namespace {
 constexpr int kRequestBytes = 4096;
 }  // namespace
 
-CLoopbackWebServer::CLoopbackWebServer(std::map<std::string, std::string> responses)
-    : m_responses(std::move(responses)) {
+CLoopbackWebServer::CLoopbackWebServer(std::map<std::string, std::string> responses,
+                                       const std::string& address, unsigned short port)
+    : m_responses(std::move(responses)), m_address(address) {
   const SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   sockaddr_in local{};
   local.sin_family = AF_INET;
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  local.sin_port = htons(port);
   int length = sizeof local;
-  if (listener == INVALID_SOCKET ||
+  if (listener == INVALID_SOCKET || ::inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1 ||
       ::bind(listener, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
       ::listen(listener, 16) != 0 ||
       ::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
@@ -34,7 +35,7 @@ CLoopbackWebServer::~CLoopbackWebServer() {
 }
 
 std::string CLoopbackWebServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(m_port) + path;
+  return "http://" + m_address + ":" + std::to_string(m_port) + path;
 }
 
 std::string CLoopbackWebServer::Ok(const std::string& body) {

@@ -6,12 +6,14 @@
 #include <string>
 #include <thread>
 
-// A web server on 127.0.0.1 (a port of the system's choosing) over Winsock, for the probe's tests:
-// answers each request with the canned response of its path, or a 404, then closes.
+// A web server on a loopback address (127.0.0.1 and a port of the system's choosing unless told
+// otherwise) over Winsock, for the tests that probe: answers each request with the canned response
+// of its path, or a 404, then closes.
 class CLoopbackWebServer {
  public:
   // path -> the whole response (status line, headers and body).
-  explicit CLoopbackWebServer(std::map<std::string, std::string> responses);
+  explicit CLoopbackWebServer(std::map<std::string, std::string> responses,
+                              const std::string& address = "127.0.0.1", unsigned short port = 0);
   ~CLoopbackWebServer();
   CLoopbackWebServer(const CLoopbackWebServer&) = delete;
   CLoopbackWebServer& operator=(const CLoopbackWebServer&) = delete;
@@ -29,6 +31,7 @@ class CLoopbackWebServer {
   void Answer(SOCKET client);
 
   std::map<std::string, std::string> m_responses;
+  std::string m_address;
   SOCKET m_listener = INVALID_SOCKET;
   unsigned short m_port = 0;
   std::thread m_thread;
