@@ -1,7 +1,5 @@
 #include "LocalNetworks.h"
 
-#include "Search.h"
-
 namespace {
 
 std::string FormatOctets(std::uint32_t address, int count) {
@@ -27,7 +25,7 @@ std::vector<std::string> CollectLocalNetworks(const std::vector<std::uint32_t>& 
                                               ILocalNetworksView& view) {
   std::vector<std::string> prefixes;
   for (const std::uint32_t address : addresses) {
-    view.LogLine(kLocalAddressLog + FormatIpv4(address));
+    view.ShowLocalAddress(address);
     if (prefixes.empty()) view.SetStartAddress(address);
     prefixes.push_back(FormatPrefix24(address));
   }

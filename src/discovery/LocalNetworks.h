@@ -18,13 +18,13 @@ std::string FormatPrefix24(std::uint32_t address);
 class ILocalNetworksView {
  public:
   virtual ~ILocalNetworksView() = default;
-  // A line on top of the log.
-  virtual void LogLine(const std::string& line) = 0;
+  // One of the machine's addresses (a in the high byte), in the order found.
+  virtual void ShowLocalAddress(std::uint32_t address) = 0;
   // The address a search starts from (a in the high byte).
   virtual void SetStartAddress(std::uint32_t address) = 0;
 };
 
-// For each address in order: logs "当前ip地址是：" + address, shows the first one as the start
-// address, and collects its /24 prefix (duplicates kept). Returns the prefixes.
+// For each address in order: shows it, shows the first one as the start address as well, and
+// collects its /24 prefix (duplicates kept). Returns the prefixes.
 std::vector<std::string> CollectLocalNetworks(const std::vector<std::uint32_t>& addresses,
                                               ILocalNetworksView& view);

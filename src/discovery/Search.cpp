@@ -37,14 +37,10 @@ void CSearch::SetPrefixes(std::vector<std::string> prefixes) {
   m_prefixes = std::move(prefixes);
 }
 
-const std::vector<std::string>& CSearch::GetPrefixes() const {
-  return m_prefixes;
-}
-
 void CSearch::OnStartSearch() {
   if (m_bShutdown || m_bSearching) return;
   if (m_prefixes.empty()) {
-    m_window.ShowMessage(kNoLocalAddress);
+    m_window.ShowNoLocalAddress();
     return;
   }
   // The previous search has made its last window call; its threads end without the UI thread.
@@ -62,15 +58,12 @@ void CSearch::OnStartSearch() {
   g_strLastResponder.clear();
   m_queuedSenders.clear();
 
-  m_window.SetSearchControlsIdle(false);
-  m_window.ClearLog();
-  m_window.DeleteAllServerRows();
-  m_window.InsertServerRow(kSearchingRow);
+  m_window.ShowSearchStarted();
 
   m_bSearching = true;
   if (!StartSearchThreads()) {
     // Without a sweep the search can only end here.
-    m_window.LogLine(kSearchInterrupted);
+    m_window.LogSearchInterrupted();
     EndSearch();
   }
 }
@@ -143,5 +136,5 @@ void CSearch::JoinThreads() {
 void CSearch::EndSearch() {
   // Cleared before the call: the start command that the enabled controls allow must not be lost.
   m_bSearching = false;
-  m_window.SetSearchControlsIdle(true);
+  m_window.ShowSearchEnded();
 }

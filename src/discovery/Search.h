@@ -36,14 +36,6 @@ extern CManualResetEvent g_hReplyEvent;
 // Sender of the last answer queued (UI thread only); cleared when a search starts.
 extern std::string g_strLastResponder;
 
-// Texts a search shows.
-inline constexpr const char* kSearchingRow = "正在查找...";
-inline constexpr const char* kNoServerRow = "没有找到Tarvolo服务器...";
-inline constexpr const char* kSearchInterrupted = "搜索中断";
-inline constexpr const char* kSearchComplete = "搜索完成";
-inline constexpr const char* kNoLocalAddress = "没有找到本地ip地址！";
-inline constexpr const char* kLocalAddressLog = "当前ip地址是：";
-
 // True when address ("a.b.c.d") is a host the sweep asks: its prefix is one of prefixes ("a.b.c")
 // and its host number lies between kFirstSweptHost and kLastSweptHost.
 bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes);
@@ -68,9 +60,9 @@ class CSearch {
 
   // The /24 prefixes to sweep (m_prefixes); set once while the window initialises.
   void SetPrefixes(std::vector<std::string> prefixes);
-  const std::vector<std::string>& GetPrefixes() const;
 
-  // UI thread: the start command; shows kNoLocalAddress instead when there is no prefix. Ignored
+  // UI thread: the start command; tells the window that there is no local address instead when
+  // there is no prefix. Ignored
   // while a search runs (the window keeps the start control disabled then) and after Shutdown.
   void OnStartSearch();
   // UI thread: the stop command (sets the stop flag only).

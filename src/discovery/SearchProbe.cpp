@@ -53,29 +53,19 @@ void CSearch::CompleteSearch(bool sweepInterrupted) {
 }
 
 void CSearch::FinishSearch() {
-  const int rowCount = m_window.GetServerRowCount();
-  const bool nothingFound = rowCount == 1 && m_window.GetServerRowText(0) == kSearchingRow;
-  std::vector<std::string> found;
-  if (!nothingFound) {
-    for (int row = 0; row < m_window.GetServerRowCount(); ++row) {
-      found.push_back(m_window.GetServerRowText(row));
-    }
-  }
-  // A cancelled window answers no rows; taking that for the result would wipe conf.dat.
+  const std::vector<std::string> found = m_window.GetFoundServers();
+  // A cancelled window answers no servers; taking that for the result would wipe conf.dat.
   if (m_bShutdown) return;
 
   ConfigStore* store = GetConfigStore();
-  if (store != nullptr) store->m_serverUrls.clear();
-  if (nothingFound) {
-    m_window.DeleteAllServerRows();
-    m_window.InsertServerRow(kNoServerRow);
-  } else {
-    if (store != nullptr) {
+  if (store != nullptr) {
+    store->m_serverUrls.clear();
+    // A search that found nothing keeps the servers of the last one that did.
+    if (!found.empty()) {
       store->m_serverUrls = found;
       store->Save();
     }
-    if (found.size() == 1) m_window.OpenUrl(found.front());
   }
-  m_window.LogLine(kSearchComplete);
+  m_window.ShowSearchFinished(found);
   EndSearch();
 }

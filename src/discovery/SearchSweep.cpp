@@ -32,11 +32,11 @@ bool CSearch::SweepPrefixes() {
   for (const std::string& prefix : m_prefixes) {
     for (int host = kFirstSweptHost; host <= kLastSweptHost; ++host) {
       if (g_bStopScan) {
-        m_window.LogLine(kSearchInterrupted);
+        m_window.LogSearchInterrupted();
         return false;
       }
       m_strCurrentHost = prefix + "." + std::to_string(host);
-      m_window.LogLine(m_strCurrentHost);
+      m_window.LogSweptAddress(m_strCurrentHost);
       const int sent =
           m_udp.SendTo(g_nbstatRequest, kNbstatRequestSize, kNodeStatusPort, m_strCurrentHost);
       const int waitMilliseconds = m_window.GetWaitMilliseconds();

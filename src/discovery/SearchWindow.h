@@ -1,54 +1,46 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "LocalNetworks.h"
-
-// What a search needs from the window that shows it. The window implements it; the unit tests
-// implement it with a recording object.
+// What a search needs from whatever shows it (a window, or a terminal). It speaks of what the
+// search means; which texts and controls show it is the shower's business.
 //
-// Threading: the search calls ShowMessage, ClearLog and the row and control operations from the UI
-// thread while starting, and every operation from its sweep and probe threads afterwards. An
-// implementation runs each call on its UI thread and returns only when the call has run there.
-// After CancelPendingCalls every call returns at once without touching the window, with the
-// neutral answer noted beside it.
-//
-// It speaks of what the search means (a log line, the wait, busy or idle, the list of servers);
-// which controls show it is the window's business.
-class ISearchWindow : public ILocalNetworksView {
+// Threading: ShowSearchStarted and ShowNoLocalAddress come from the thread that called
+// CSearch::OnStartSearch (the UI thread); every other call may come from the search's sweep and
+// probe threads. A window runs each call on its UI thread and returns only when it has run there.
+// After CancelPendingCalls every call returns at once, with the neutral answer noted beside it.
+class ISearchWindow {
  public:
-  // ILocalNetworksView: LogLine puts a line on top of the log; SetStartAddress shows where the
-  // search starts.
+  virtual ~ISearchWindow() = default;
 
-  // Empties the log.
-  virtual void ClearLog() = 0;
-  // The wait per swept address in milliseconds, as the user set it. Cancelled: 0.
+  // A search starts: it runs until ShowSearchEnded; the user can stop it but start no other.
+  virtual void ShowSearchStarted() = 0;
+  // The start command found no local network to sweep; no search runs.
+  virtual void ShowNoLocalAddress() = 0;
+  // The sweep asks this address now (the log's line).
+  virtual void LogSweptAddress(const std::string& address) = 0;
+  // The sweep was stopped, or could not start.
+  virtual void LogSearchInterrupted() = 0;
+  // The wait per swept address in milliseconds. Cancelled: 0.
   virtual int GetWaitMilliseconds() = 0;
-  // idle == false: a search runs; the user can stop it, but can neither start another nor change
-  // its settings. idle == true: the search is over and all of that is the user's again.
-  virtual void SetSearchControlsIdle(bool idle) = 0;
-
-  // The list of servers. Cancelled: a count of 0 and empty texts.
-  virtual int GetServerRowCount() = 0;
-  virtual std::string GetServerRowText(int row) = 0;  // column 0
-  virtual void DeleteAllServerRows() = 0;
-  virtual void InsertServerRow(const std::string& text) = 0;  // text only, at index 0
-
-  // The sweep has asked `swept` of its `total` addresses. From the sweep thread, once per
-  // address: returns at once, without waiting for the UI thread, which shows it at its own pace.
+  // The sweep has asked `swept` of its `total` addresses; from the sweep thread, once per address.
+  // Returns at once, without waiting for the UI thread.
   virtual void ReportSweepProgress(int swept, int total) = 0;
   // The sweep has ended (done or stopped); the probes still running finish. Returns at once.
   virtual void ReportSweepEnded() = 0;
-
-  // A probe worker found a server: the window lists it (OnServerFound) before this returns.
+  // A probe worker found a server: it is listed before this returns.
   virtual void ReportServerFound(const std::string& url) = 0;
-  // Hands a URL to the desktop's opener; the result is ignored.
-  virtual void OpenUrl(const std::string& url) = 0;
-  // A modal message box with an OK button (UI thread only).
-  virtual void ShowMessage(const std::string& text) = 0;
-
-  // From now on every call returns at once without touching the window, and every thread already
-  // waiting in a call is released. Called from the UI thread at shutdown.
+  // The completion's question: the servers this search listed, newest first; empty when none was
+  // found. Cancelled: empty.
+  virtual std::vector<std::string> GetFoundServers() = 0;
+  // A complete search found these servers (empty: none), after they were saved: the window shows
+  // the outcome (nothing found, or the lone server opened) and logs the end of the search.
+  virtual void ShowSearchFinished(const std::vector<std::string>& found) = 0;
+  // The search is over (complete, stopped or failed to start): a new one may start. The last
+  // call of every search.
+  virtual void ShowSearchEnded() = 0;
+  // From now on every call returns at once, and every thread already waiting in a call is
+  // released. Called by CSearch::Shutdown on the thread that owns the search.
   virtual void CancelPendingCalls() = 0;
 };

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "HttpTestSocketIo.h"
-#include "RecordingWindow.h"
+#include "RecordingView.h"
 
 namespace {
 

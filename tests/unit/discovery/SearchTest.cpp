@@ -24,11 +24,11 @@
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
-#include "RecordingWindow.h"
+#include "RecordingView.h"
+#include "WindowTexts.h"
 #include "Search.h"
 #include "SearchFixture.h"
 #include "TestEnvironment.h"
-#include "UdpSocket.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ struct Host {
   bool servesOn81 = false;
 };
 
-class SearchTest : public CSearchFixture<> {
+class SearchTest : public CSearchFixture {
  protected:
   // Stand-ins for the hosts, then the waits: long for a host that answers, short otherwise.
   void AddHosts(const std::vector<Host>& hosts) {
@@ -60,7 +60,7 @@ class SearchTest : public CSearchFixture<> {
       if (host.servesOn81) ServeVersion(host.address, 81);
     }
     ASSERT_TRUE(m_nbns.Start());
-    m_window.SetWaits(kSilentHostWait, waits);
+    m_view.SetWaits(kSilentHostWait, waits);
   }
 
   CHttpTestServer& ServeVersion(const std::string& address, unsigned short port) {
@@ -73,9 +73,9 @@ class SearchTest : public CSearchFixture<> {
 
   // Starts a search on the UI thread and waits until it has given the controls back.
   void SearchOnce() {
-    const int idleBefore = m_window.IdleCount();
-    m_ui.Run([this] { m_search.OnStartSearch(); });
-    ASSERT_TRUE(m_window.WaitForIdle(idleBefore + 1)) << "the search did not end";
+    const int idleBefore = m_view.IdleCount();
+    m_ui.Run([this] { m_logic.OnStartSearch(); });
+    ASSERT_TRUE(m_view.WaitForIdle(idleBefore + 1)) << "the search did not end";
   }
 
   static Strings Sweep(int times) {
@@ -88,8 +88,9 @@ class SearchTest : public CSearchFixture<> {
   }
 
   // The log below its top line, oldest first: the addresses in the order they were swept.
-  Strings SweptAddresses() const {
-    Strings log = m_window.Log();
+  Strings SweptAddresses() const { return SweptAddresses(m_view); }
+  static Strings SweptAddresses(const CRecordingView& view) {
+    Strings log = view.Log();
     if (!log.empty()) log.erase(log.begin());
     std::reverse(log.begin(), log.end());
     return log;
@@ -171,17 +172,17 @@ TEST_P(SearchOutcomeTest, ListsSavesAndOpensWhatItFound) {
   AddHosts(c.hosts);
   SearchOnce();
 
-  EXPECT_EQ(m_window.Rows(), c.rows);
-  EXPECT_EQ(m_window.Opened(), c.opened);
+  EXPECT_EQ(m_view.Rows(), c.rows);
+  EXPECT_EQ(m_view.Opened(), c.opened);
   EXPECT_EQ(SavedServers(), c.saved);
-  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
   EXPECT_EQ(SweptAddresses(), Sweep(1));
-  EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
-  EXPECT_TRUE(m_window.Messages().empty());
+  EXPECT_EQ(m_view.ControlStates(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(m_view.Messages().empty());
   Strings progress;
   for (int swept = 1; swept <= 254; ++swept) progress.push_back(std::to_string(swept) + "/254");
   progress.push_back("ended");
-  EXPECT_EQ(m_window.Progress(), progress);
+  EXPECT_EQ(m_logic.Progress(), progress);
   // Every server was probed exactly once on the port it was listed with, and never beyond it.
   for (const auto& server : m_http) {
     const std::string url = server->Port() == 80 ? "http://" + server->Address() + "/tarvolo"
@@ -200,15 +201,15 @@ TEST_F(SearchTest, TwoServersAreListedAndSavedNewestFirstAndNoneIsOpened) {
             {"127.0.0.11", EAnswer::kNodeStatus, false, true}});
   SearchOnce();
 
-  Strings newestFirst = m_window.Found();
+  Strings newestFirst = m_view.Found();
   std::reverse(newestFirst.begin(), newestFirst.end());
   Strings expected = {"http://127.0.0.11:81/tarvolo", "http://127.0.0.9/tarvolo"};
-  Strings listed = m_window.Rows();
+  Strings listed = m_view.Rows();
   EXPECT_EQ(listed, newestFirst);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(SavedServers(), newestFirst);
-  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_TRUE(m_view.Opened().empty());
 }
 
 // Web servers that misbehave cost a worker at most the probe time limit each; the search still
@@ -249,11 +250,11 @@ TEST_F(SearchTest, MisbehavingWebServersStillLetTheSearchComplete) {
   }
   SearchOnce();
 
-  Strings listed = m_window.Rows();
+  Strings listed = m_view.Rows();
   std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(listed, expected);
-  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
 }
 
 // A datagram to the search socket from address, as a spoofed or foreign answer would come.
@@ -277,12 +278,12 @@ void SendToSearchFrom(const std::string& address) {
 TEST_F(SearchTest, SenderOutsideTheSweptPrefixIsNotQueued) {
   AddHosts({{"127.0.0.5", EAnswer::kSilent}});
   CHttpTestServer& foreign = ServeVersion("127.0.1.9", 80);
-  m_window.SetOnLogLine([](const std::string& line) {
+  m_view.SetOnLogLine([](const std::string& line) {
     if (line == "127.0.0.5") SendToSearchFrom("127.0.1.9");
   });
   SearchOnce();
 
-  EXPECT_EQ(m_window.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(m_view.Rows(), Strings{kNoServerRow});
   EXPECT_EQ(foreign.RequestCount(), 0u);
   EXPECT_EQ(SavedServers(), kEarlierServers);
 }
@@ -295,14 +296,14 @@ TEST_F(SearchTest, DatagramsWhileIdleAreDropped) {
     g_hReplyEvent.Reset();
     for (int i = 0; i < 3; ++i) SendToSearchFrom("127.0.0.9");
     // Reads whatever the socket's own notifications have not read yet.
-    for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_udp.OnReceive(); });
+    for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_logic.Socket().OnReceive(); });
     EXPECT_FALSE(g_hReplyEvent.Wait(0));
   };
   sendAndDrain();
   SearchOnce();
   sendAndDrain();
 
-  EXPECT_EQ(m_window.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(m_view.Rows(), Strings{kNoServerRow});
   EXPECT_EQ(host.RequestCount(), 0u);
 }
 
@@ -311,7 +312,7 @@ TEST_F(SearchTest, FloodOfAnswersFromOneSenderQueuesItOnce) {
   AddHosts({{"127.0.0.9", EAnswer::kFlood, true}});
   SearchOnce();
 
-  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_http.front()->RequestCount(), 1u);
 }
 
@@ -320,18 +321,18 @@ TEST_F(SearchTest, FloodOfAnswersFromOneSenderQueuesItOnce) {
 TEST_F(SearchTest, HostAnsweringAgainLaterInTheSearchIsQueuedOnce) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.10", EAnswer::kNodeStatus}});
   // A repeat sets no event, so a long wait would run out on the second pass: keep them short.
-  m_window.SetWaits(kSilentHostWait, {});
-  m_ui.Run([this] { m_search.SetPrefixes({"127.0.0", "127.0.0"}); });
+  m_view.SetWaits(kSilentHostWait, {});
+  m_ui.Run([this] { m_logic.OnInitDialog({kLocalAddress, kLocalAddress + 1}); });
   SearchOnce();
 
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 2);
   EXPECT_EQ(SweptAddresses(), Sweep(2));
-  const Strings progress = m_window.Progress();
+  const Strings progress = m_logic.Progress();
   ASSERT_EQ(progress.size(), 509u);
   EXPECT_EQ(progress[0], "1/508");
   EXPECT_EQ(progress[507], "508/508");
-  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
-  EXPECT_EQ(m_window.Opened(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_view.Opened(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_http.front()->RequestCount(), 1u);
 }
@@ -342,9 +343,9 @@ TEST_F(SearchTest, SecondSearchFindsTheSameSingleServerAgain) {
   SearchOnce();
   SearchOnce();
 
-  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
-  EXPECT_EQ(m_window.Opened(), Strings(2, "http://127.0.0.9/tarvolo"));
-  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_view.Opened(), Strings(2, "http://127.0.0.9/tarvolo"));
+  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
   EXPECT_EQ(m_http.front()->RequestCount(), 2u);
 }
 
@@ -366,59 +367,59 @@ TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSwee
     m_http.push_back(std::move(server));
   }
   CHttpTestServer& queued = ServeVersion("127.0.0.16", 80);
-  m_window.SetOnLogLine([&](const std::string& line) {
+  m_view.SetOnLogLine([&](const std::string& line) {
     if (line != "127.0.0.100") return;
     for (CHttpTestServer* server : busy) EXPECT_TRUE(server->WaitForRequests(1));
-    m_search.OnStopSearch();
+    m_logic.OnStopSearch();
   });
   SearchOnce();
 
-  const Strings log = m_window.Log();
+  const Strings log = m_view.Log();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], kSearchInterrupted);
   EXPECT_EQ(log[1], "127.0.0.100");
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.200"), 0);
-  const Strings progress = m_window.Progress();
+  const Strings progress = m_logic.Progress();
   ASSERT_EQ(progress.size(), 101u);
   EXPECT_EQ(progress[99], "100/254");
   EXPECT_EQ(progress[100], "ended");
-  Strings rows = m_window.Rows();
+  Strings rows = m_view.Rows();
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (Strings{"http://127.0.0.11/tarvolo", "http://127.0.0.12/tarvolo",
                            "http://127.0.0.13/tarvolo", "http://127.0.0.14/tarvolo",
                            "http://127.0.0.15/tarvolo"}));
   EXPECT_EQ(queued.RequestCount(), 0u) << "no host may be taken after a stop";
-  EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
-  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_EQ(m_view.ControlStates(), (std::vector<bool>{false, true}));
+  EXPECT_TRUE(m_view.Opened().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 
-  m_window.SetOnLogLine(nullptr);
+  m_view.SetOnLogLine(nullptr);
   SearchOnce();
   EXPECT_EQ(SweptAddresses(), Sweep(1));
-  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
-  EXPECT_EQ(m_window.Rows().size(), 6u);
+  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_view.Rows().size(), 6u);
 }
 
 // A server is listed while the sweep still runs: the sweep is held at .200 until it is.
 TEST_F(SearchTest, ServerIsListedWhileTheSweepGoesOn) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
-  m_window.SetWaits(kSilentHostWait, {{"127.0.0.200", kAnsweringHostWait}});
+  m_view.SetWaits(kSilentHostWait, {{"127.0.0.200", kAnsweringHostWait}});
   bool found = false;
   Strings logWhenFound;
-  m_window.SetOnServerFound([&](const std::string&) {
+  m_view.SetOnServerFound([&](const std::string&) {
     found = true;
-    logWhenFound = m_window.Log();
+    logWhenFound = m_view.Log();
     g_hReplyEvent.Set();  // ends the wait at .200
   });
-  m_window.SetOnLogLine([&](const std::string& line) {
+  m_view.SetOnLogLine([&](const std::string& line) {
     if (line == "127.0.0.200" && found) g_hReplyEvent.Set();
   });
   SearchOnce();
 
   ASSERT_FALSE(logWhenFound.empty());
   EXPECT_EQ(std::find(logWhenFound.begin(), logWhenFound.end(), "127.0.0.201"), logWhenFound.end());
-  EXPECT_EQ(m_window.Rows(), Strings{"http://127.0.0.9/tarvolo"});
-  EXPECT_EQ(m_window.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
 }
 
 // Closing the window while the sweep runs and every worker waits on a server that never
@@ -429,17 +430,17 @@ TEST_F(SearchTest, ShutdownDuringTheSweepWithProbesInFlightJoinsAndSavesNothing)
     hosts.push_back({"127.0.0." + std::to_string(host), EAnswer::kNodeStatus});
   AddHosts(hosts);
   // No answer from .100: the sweep sits in a wait of 10 s there.
-  m_window.SetWaits(kSilentHostWait, {{"127.0.0.100", kAnsweringHostWait}});
+  m_view.SetWaits(kSilentHostWait, {{"127.0.0.100", kAnsweringHostWait}});
   const std::vector<CHttpTestServer*> silent = ServeSilently(hosts);
-  m_ui.Run([this] { m_search.OnStartSearch(); });
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
   for (CHttpTestServer* server : silent) ASSERT_TRUE(server->WaitForRequests(1));
-  ASSERT_TRUE(m_window.WaitForLogLine("127.0.0.100"));
-  m_ui.Run([this] { m_search.Shutdown(); });
+  ASSERT_TRUE(m_view.WaitForLogLine("127.0.0.100"));
+  m_ui.Run([this] { m_logic.ShutdownSearch(); });
 
-  EXPECT_EQ(m_window.IdleCount(), 0);
-  EXPECT_EQ(m_window.Log().front(), "127.0.0.100");
-  EXPECT_TRUE(m_window.Rows() == Strings{kSearchingRow});
-  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_EQ(m_view.IdleCount(), 0);
+  EXPECT_EQ(m_view.Log().front(), "127.0.0.100");
+  EXPECT_TRUE(m_view.Rows() == Strings{kSearchingRow});
+  EXPECT_TRUE(m_view.Opened().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 }
 
@@ -447,30 +448,37 @@ TEST_F(SearchTest, ShutdownDuringTheSweepWithProbesInFlightJoinsAndSavesNothing)
 // would be 10 s) and the search ends with nothing found.
 TEST_F(SearchTest, WithoutItsSocketTheSearchCompletesWithoutSendingOrWaiting) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
-  m_window.SetWaits(kAnsweringHostWait, {});
-  CUDP unbound;
-  ASSERT_FALSE(unbound.Create(kSearchLocalPort));
-  CSearch search(m_window, unbound);
-  m_ui.Run([&] { search.SetPrefixes({"127.0.0"}); });
-  m_ui.Run([&] { search.OnStartSearch(); });
-  ASSERT_TRUE(m_window.WaitForIdle(1));
+  m_view.SetWaits(kAnsweringHostWait, {});
+  CRecordingView view(m_ui);
+  view.SetWaits(kAnsweringHostWait, {});
+  CMainWindowLogic unbound(view);
+  m_ui.Run([&] {
+    EXPECT_FALSE(unbound.CreateSocket());
+    unbound.OnInitDialog({kLocalAddress});
+  });
+  EXPECT_EQ(view.Messages(), Strings{kNetworkInitFailed});
+  m_ui.Run([&] { unbound.OnStartSearch(); });
+  ASSERT_TRUE(view.WaitForIdle(1));
 
-  EXPECT_EQ(SweptAddresses(), Sweep(1));
+  EXPECT_EQ(SweptAddresses(view), Sweep(1));
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 0);
-  EXPECT_EQ(m_window.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(view.Rows(), Strings{kNoServerRow});
   EXPECT_EQ(SavedServers(), kEarlierServers);
-  m_ui.Run([&] { search.Shutdown(); });
+  m_ui.Run([&] { unbound.ShutdownSearch(); });
 }
 
 TEST_F(SearchTest, WithoutPrefixesTheStartOnlyShowsTheMessage) {
-  m_ui.Run([this] {
-    m_search.SetPrefixes({});
-    m_search.OnStartSearch();
+  CRecordingView view(m_ui);
+  CMainWindowLogic withoutNetworks(view);
+  m_ui.Run([&] {
+    withoutNetworks.OnInitDialog({});
+    withoutNetworks.OnStartSearch();
   });
-  EXPECT_EQ(m_window.Messages(), Strings{kNoLocalAddress});
-  EXPECT_TRUE(m_window.ControlStates().empty());
-  EXPECT_TRUE(m_window.Rows().empty());
-  EXPECT_TRUE(m_window.Log().empty());
+  EXPECT_EQ(view.Messages(), Strings{kNoLocalAddress});
+  EXPECT_TRUE(view.ControlStates().empty());
+  EXPECT_TRUE(view.Rows().empty());
+  EXPECT_TRUE(view.Log().empty());
+  m_ui.Run([&] { withoutNetworks.ShutdownSearch(); });
 }
 
 // Closing the window while every worker waits on a server that never answers: the stop command
@@ -482,17 +490,17 @@ TEST_F(SearchTest, ShutdownDuringProbingJoinsAndSavesNothing) {
   }
   AddHosts(hosts);
   const std::vector<CHttpTestServer*> silent = ServeSilently(hosts);
-  m_ui.Run([this] { m_search.OnStartSearch(); });
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
   for (int worker = 0; worker < PROBE_WORKER_COUNT; ++worker) {
     ASSERT_TRUE(silent[worker]->WaitForRequests(1)) << "worker " << worker << " never probed";
   }
 
-  m_ui.Run([this] { m_search.OnStopSearch(); });
-  m_ui.Run([this] { m_search.Shutdown(); });
+  m_ui.Run([this] { m_logic.OnStopSearch(); });
+  m_ui.Run([this] { m_logic.ShutdownSearch(); });
 
-  EXPECT_EQ(m_window.IdleCount(), 0);
-  EXPECT_NE(m_window.Log().front(), kSearchComplete);
-  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_EQ(m_view.IdleCount(), 0);
+  EXPECT_NE(m_view.Log().front(), kSearchComplete);
+  EXPECT_TRUE(m_view.Opened().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
   EXPECT_EQ(GetConfigStore()->m_serverUrls, kEarlierServers);
   std::size_t probes = 0;
@@ -503,20 +511,20 @@ TEST_F(SearchTest, ShutdownDuringProbingJoinsAndSavesNothing) {
 TEST_F(SearchTest, ShutdownDuringTheSweepEndsItsWaitAndLeavesEverythingAlone) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
   // No answer from .3: the sweep sits in a wait of 10 s there when the window closes.
-  m_window.SetWaits(kAnsweringHostWait,
+  m_view.SetWaits(kAnsweringHostWait,
                     {{"127.0.0.1", kSilentHostWait}, {"127.0.0.2", kSilentHostWait}});
-  m_ui.Run([this] { m_search.OnStartSearch(); });
-  ASSERT_TRUE(m_window.WaitForLogLine("127.0.0.3"));
-  m_ui.Run([this] { m_search.Shutdown(); });
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  ASSERT_TRUE(m_view.WaitForLogLine("127.0.0.3"));
+  m_ui.Run([this] { m_logic.ShutdownSearch(); });
 
-  EXPECT_EQ(m_window.Log().front(), "127.0.0.3");
-  EXPECT_EQ(m_window.Rows(), Strings{kSearchingRow});
-  EXPECT_EQ(m_window.IdleCount(), 0);
+  EXPECT_EQ(m_view.Log().front(), "127.0.0.3");
+  EXPECT_EQ(m_view.Rows(), Strings{kSearchingRow});
+  EXPECT_EQ(m_view.IdleCount(), 0);
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 0);
   EXPECT_EQ(SavedServers(), kEarlierServers);
   // A shut-down search starts no other.
-  m_ui.Run([this] { m_search.OnStartSearch(); });
-  EXPECT_EQ(m_window.Log().front(), "127.0.0.3");
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  EXPECT_EQ(m_view.Log().front(), "127.0.0.3");
 }
 
 }  // namespace

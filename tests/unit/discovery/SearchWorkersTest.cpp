@@ -22,11 +22,11 @@
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
-#include "RecordingWindow.h"
+#include "RecordingView.h"
+#include "WindowTexts.h"
 #include "Search.h"
 #include "SearchFixture.h"
 #include "TestEnvironment.h"
-#include "UdpSocket.h"
 
 namespace {
 
@@ -36,22 +36,7 @@ using Strings = std::vector<std::string>;
 const Strings kHosts = {"127.0.0.20", "127.0.0.21", "127.0.0.22", "127.0.0.23",
                         "127.0.0.24", "127.0.0.25", "127.0.0.26"};
 
-// The recording window, with a hook run when the search cancels its calls: the shutdown does that
-// after it has aborted the probes and before it joins the threads.
-class CCancelHookWindow : public CRecordingWindow {
- public:
-  using CRecordingWindow::CRecordingWindow;
-  void SetOnCancel(std::function<void()> onCancel) { m_onCancel = std::move(onCancel); }
-  void CancelPendingCalls() override {
-    if (m_onCancel) m_onCancel();
-    CRecordingWindow::CancelPendingCalls();
-  }
-
- private:
-  std::function<void()> m_onCancel;
-};
-
-class SearchWorkersTest : public CSearchFixture<CCancelHookWindow> {
+class SearchWorkersTest : public CSearchFixture {
  protected:
   // The hosts answer the sweep; the wait ends at their answer, and is short at every other address.
   void AnswerTheSweep(const Strings& hosts) {
@@ -61,7 +46,7 @@ class SearchWorkersTest : public CSearchFixture<CCancelHookWindow> {
       waits[host] = 10000;
     }
     ASSERT_TRUE(m_nbns.Start());
-    m_window.SetWaits(1, waits);
+    m_view.SetWaits(1, waits);
   }
 };
 
@@ -71,17 +56,17 @@ TEST_F(SearchWorkersTest, FiveWorkersProbeAtOnce) {
   CGatedWebServers servers(5);
   ASSERT_TRUE(servers.Start(kHosts));
   AnswerTheSweep(kHosts);
-  m_ui.Run([this] { m_search.OnStartSearch(); });
-  ASSERT_TRUE(m_window.WaitForIdle(1)) << "the search did not end";
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  ASSERT_TRUE(m_view.WaitForIdle(1)) << "the search did not end";
 
   EXPECT_EQ(servers.MostHeldAtOnce(), 5);
   EXPECT_EQ(servers.Answered(), 7);
-  Strings listed = m_window.Rows();
+  Strings listed = m_view.Rows();
   std::sort(listed.begin(), listed.end());
   Strings expected;
   for (const std::string& host : kHosts) expected.push_back("http://" + host + "/tarvolo");
   EXPECT_EQ(listed, expected);
-  EXPECT_EQ(m_window.Log().front(), "搜索完成");
+  EXPECT_EQ(m_view.Log().front(), "搜索完成");
 }
 
 // Closing the window while five probes wait for their answers: the shutdown aborts them, so every
@@ -92,18 +77,18 @@ TEST_F(SearchWorkersTest, ShutdownClosesTheProbesInFlightBeforeTheyAreAnswered) 
   AnswerTheSweep(kHosts);
   // The gate opens when the window is cancelled, after the probes have been aborted: a probe that
   // is still connected then is answered.
-  m_window.SetOnCancel([&servers] { servers.Open(); });
-  m_ui.Run([this] { m_search.OnStartSearch(); });
+  m_view.SetOnCancel([&servers] { servers.Open(); });
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
   ASSERT_TRUE(servers.WaitForHeld(5));
 
-  m_ui.Run([this] { m_search.Shutdown(); });
+  m_ui.Run([this] { m_logic.ShutdownSearch(); });
   ASSERT_TRUE(servers.WaitForEnded(5));
   servers.Stop();
   EXPECT_EQ(servers.Gone(), 5);
   EXPECT_EQ(servers.Answered(), 0);
   EXPECT_EQ(servers.MostHeldAtOnce(), 5);
-  EXPECT_EQ(m_window.IdleCount(), 0);
-  EXPECT_TRUE(m_window.Opened().empty());
+  EXPECT_EQ(m_view.IdleCount(), 0);
+  EXPECT_TRUE(m_view.Opened().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 }
 
@@ -114,22 +99,22 @@ TEST_F(SearchWorkersTest, SecondStartDuringTheSweepIsIgnored) {
   // Shared with the UI thread, which may still run the second start when a failed test returns.
   auto secondStartReturned = std::make_shared<std::promise<void>>();
   std::future<void> returned = secondStartReturned->get_future();
-  m_window.SetOnLogLine([this, secondStartReturned](const std::string& line) {
+  m_view.SetOnLogLine([this, secondStartReturned](const std::string& line) {
     if (line != "127.0.0.100") return;
     m_ui.Post([this, secondStartReturned] {
-      m_search.OnStartSearch();
+      m_logic.OnStartSearch();
       secondStartReturned->set_value();
     });
   });
-  m_ui.Run([this] { m_search.OnStartSearch(); });
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
 
   const bool ignored = returned.wait_for(kSearchTestBound) == std::future_status::ready;
   // A start that waits for the running search would wait for ever: release the search's calls.
-  if (!ignored) m_window.CancelPendingCalls();
+  if (!ignored) m_view.CancelPendingCalls();
   ASSERT_TRUE(ignored) << "the second start waited for the running search";
-  ASSERT_TRUE(m_window.WaitForIdle(1)) << "the search did not end";
-  EXPECT_EQ(m_window.ControlStates(), (std::vector<bool>{false, true}));
-  Strings swept = m_window.Log();
+  ASSERT_TRUE(m_view.WaitForIdle(1)) << "the search did not end";
+  EXPECT_EQ(m_view.ControlStates(), (std::vector<bool>{false, true}));
+  Strings swept = m_view.Log();
   ASSERT_FALSE(swept.empty());
   EXPECT_EQ(swept.front(), "搜索完成");
   swept.erase(swept.begin());
@@ -137,8 +122,8 @@ TEST_F(SearchWorkersTest, SecondStartDuringTheSweepIsIgnored) {
   Strings sweep;
   for (int host = 1; host <= 254; ++host) sweep.push_back("127.0.0." + std::to_string(host));
   EXPECT_EQ(swept, sweep);
-  EXPECT_EQ(m_window.Rows(), Strings{"没有找到Tarvolo服务器..."});
-  EXPECT_TRUE(m_window.Messages().empty());
+  EXPECT_EQ(m_view.Rows(), Strings{"没有找到Tarvolo服务器..."});
+  EXPECT_TRUE(m_view.Messages().empty());
 }
 
 }  // namespace

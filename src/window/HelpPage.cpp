@@ -1,3 +1,3 @@
-#include "HelpPage.h"
+#include "WindowSettings.h"
 
 const char* const HelpPageUrl = TREVASK_HELP_PAGE_URL;

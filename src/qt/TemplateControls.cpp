@@ -1,4 +1,4 @@
-#include "DialogTemplate.h"
+#include "TemplateControls.h"
 
 #include <QFont>
 #include <QLabel>
@@ -8,26 +8,9 @@
 #include <QSpinBox>
 #include <QVariant>
 
-#include "DialogTexts.h"
 #include "DialogUnits.h"
 #include "IpAddressCtrl.h"
 #include "ServerListCtrl.h"
-
-const std::array<SControlTemplate, 13> kMainDialogTemplate = {{
-    {kIdStartSearch, EControlKind::PushButton, kStartSearchButton, 347, 207, 52, 16, true},
-    {kIdIpStart, EControlKind::IpAddress, "", 45, 218, 32, 13, false},
-    {kIdServerList, EControlKind::ServerList, "", 7, 25, 396, 175, true},
-    {kIdIpEnd, EControlKind::IpAddress, "", 119, 223, 10, 8, false},
-    {kIdLog, EControlKind::LogList, "", 78, 221, 22, 10, false},
-    {kIdStopSearch, EControlKind::PushButton, kStopSearchButton, 67, 224, 6, 7, false},
-    {kIdHelp, EControlKind::PushButton, kHelpButton, 14, 207, 52, 16, true},
-    {kIdTimeoutEdit, EControlKind::Edit, "", 7, 217, 6, 14, false},
-    {kIdTimeoutSpin, EControlKind::UpDown, "", 50, 217, 12, 14, false},
-    {kIdStatic, EControlKind::StaticText, kTimeoutLabel, 7, 222, 17, 9, false},
-    {kIdStatic, EControlKind::StaticText, kMillisecondsLabel, 112, 222, 17, 8, false},
-    {kIdStatic, EControlKind::StaticText, "", 7, 210, 9, 9, true},
-    {kIdStatic, EControlKind::StaticText, kListHeading, 7, 7, 227, 11, true},
-}};
 
 QFont DialogFont() {
   QFont font;
@@ -84,4 +67,13 @@ QWidget* FindControlById(const QWidget* dialog, int id) {
     if (value.isValid() && value.toInt() == id) return child;
   }
   return nullptr;
+}
+
+int ControlIdOf(const QWidget* widget, const QWidget* dialog) {
+  for (; widget != nullptr && widget != dialog; widget = widget->parentWidget()) {
+    if (widget->parentWidget() != dialog) continue;
+    const QVariant value = widget->property("id");
+    return value.isValid() && value.toInt() != kIdStatic ? value.toInt() : kIdNone;
+  }
+  return kIdNone;
 }

@@ -1,33 +1,16 @@
 #include "TrevaskApp.h"
 
-#include <curl/curl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QEventLoop>
 
-#include "ConfigStore.h"
 #include "MessageBox.h"
 #include "TrevaskDlg.h"
+#include "WindowTexts.h"
 
 bool CTREVASKApp::InitInstance() {
-  if (!CanCreateUdpSocket()) {
-    ShowMessageBox(kSocketLayerFailed);
-    return false;
-  }
-  // The flag asks for no more than socket start-up, which only Windows needs; libcurl sets up
-  // TLS by itself when a redirect needs it. A failure would only show as failed probes.
-  curl_global_init(CURL_GLOBAL_WIN32);
-  CreateConfigStore();
-  {
-    CTREVASKDlg dialog;
-    RunDialog(dialog);
-    // Before anything the search threads use is released.
-    dialog.ShutdownSearch();
-    curl_global_cleanup();
-    DestroyConfigStore();
-  }
-  return false;
+  return RunProgram(*this);
 }
 
 bool CTREVASKApp::CanCreateUdpSocket() {
@@ -35,6 +18,18 @@ bool CTREVASKApp::CanCreateUdpSocket() {
   if (probe < 0) return false;
   close(probe);
   return true;
+}
+
+void CTREVASKApp::ShowSocketLayerFailed() {
+  ShowMessageBox(kSocketLayerFailed);
+}
+
+std::unique_ptr<IMainWindow> CTREVASKApp::CreateMainWindow() {
+  return std::make_unique<CTREVASKDlg>();
+}
+
+void CTREVASKApp::RunMainWindow(IMainWindow& window) {
+  RunDialog(static_cast<CTREVASKDlg&>(window));
 }
 
 void CTREVASKApp::RunDialog(CTREVASKDlg& dialog) {
