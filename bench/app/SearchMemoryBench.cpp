@@ -39,6 +39,7 @@
 #include "Search.h"
 #include "TestFiles.h"
 #include "TrevaskDlg.h"
+#include "WindowTexts.h"
 
 namespace {
 

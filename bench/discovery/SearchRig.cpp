@@ -5,35 +5,35 @@
 #include "PrivateNetwork.h"
 
 CSearchRig::CSearchRig() {
-  m_ready = m_udp.Create(kSearchLocalPort);
+  m_ui.Run([this] { m_ready = m_logic.CreateSocket(); });
   if (!m_ready) return;
-  m_ui.Watch(m_udp.Descriptor(), [this] { m_udp.OnReceive(); });
-  m_window.SetOnLogLine([this](const std::string& line) {
+  m_ui.Watch(m_logic.Socket().Descriptor(), [this] { m_logic.Socket().OnReceive(); });
+  m_view.SetOnLogLine([this](const std::string& line) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_logged.emplace(line, Clock::now());
   });
-  m_window.SetOnServerFound([this](const std::string&) {
+  m_view.SetOnServerFound([this](const std::string&) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_lastFound = Clock::now();
   });
-  m_ui.Run([this] { m_search.SetPrefixes({"127.0.0"}); });
+  m_ui.Run([this] { m_logic.OnInitDialog({0x7F000001}); });  // sweeps 127.0.0.0/24
 }
 
 CSearchRig::~CSearchRig() {
-  m_ui.Run([this] { m_search.Shutdown(); });
+  m_ui.Run([this] { m_logic.ShutdownSearch(); });
   m_ui.Watch(-1, nullptr);
 }
 
 bool CSearchRig::Search(double& seconds) {
-  const int idleBefore = m_window.IdleCount();
+  const int idleBefore = m_view.IdleCount();
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_logged.clear();
     m_start = Clock::now();
     m_lastFound = {};
   }
-  m_ui.Run([this] { m_search.OnStartSearch(); });
-  const bool ended = m_window.WaitForIdle(idleBefore + 1);
+  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  const bool ended = m_view.WaitForIdle(idleBefore + 1);
   seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
   return ended;
 }

@@ -6,18 +6,18 @@
 #include <string>
 
 #include "FakeUiThread.h"
-#include "RecordingWindow.h"
-#include "Search.h"
-#include "UdpSocket.h"
+#include "MainWindowLogic.h"
+#include "RecordingView.h"
 
-// One search on loopback as the tests run it (fake UI thread, recording window, the real socket
+// One search on loopback as the tests run it (fake UI thread, the window's rules on a recording
+// view, the real socket
 // on 4321), timed: when each log line appeared, and how long the whole search took.
 class CSearchRig {
  public:
   CSearchRig();
   ~CSearchRig();
   bool Ready() const { return m_ready; }
-  CRecordingWindow& Window() { return m_window; }
+  CRecordingView& Window() { return m_view; }
 
   // Sweeps 127.0.0.1 to .254 and probes what answered; false when it did not end within the
   // window's bound. Seconds from the start command to the controls given back.
@@ -30,9 +30,8 @@ class CSearchRig {
  private:
   using Clock = std::chrono::steady_clock;
   CFakeUiThread m_ui;
-  CRecordingWindow m_window{m_ui};
-  CUDP m_udp;
-  CSearch m_search{m_window, m_udp};
+  CRecordingView m_view{m_ui};
+  CMainWindowLogic m_logic{m_view};
   bool m_ready = false;
   mutable std::mutex m_mutex;
   Clock::time_point m_start;

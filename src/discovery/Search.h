@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -80,10 +79,8 @@ class CSearch {
   void SweepThreadProc();
   // Every address of every prefix; false when the stop command cut it short.
   bool SweepPrefixes();
-  // The wait for an answer to the request just sent (see NextWaitDeadline). Returns its deadline
-  // when it ran to it, empty when an answer ended it.
-  std::optional<SweepClock::time_point> WaitForReply(
-      int waitMilliseconds, std::optional<SweepClock::time_point> fullWaitDeadline);
+  // The wait for an answer to the request just sent, at the sweep's pace.
+  void WaitForReply(int waitMilliseconds, CSweepPacer& pacer);
   void ProbeThreadProc();
   // Next queued host; waits while the queue is empty and the sweep still runs. Empty when the
   // sweep has ended and the queue is exhausted, after an interrupted sweep, or after Shutdown.

@@ -28,7 +28,7 @@ void CSearch::SweepThreadProc() {
 bool CSearch::SweepPrefixes() {
   const int total = static_cast<int>(m_prefixes.size()) * (kLastSweptHost - kFirstSweptHost + 1);
   int swept = 0;
-  std::optional<SweepClock::time_point> fullWaitDeadline;
+  CSweepPacer pacer;
   for (const std::string& prefix : m_prefixes) {
     for (int host = kFirstSweptHost; host <= kLastSweptHost; ++host) {
       if (g_bStopScan) {
@@ -40,21 +40,21 @@ bool CSearch::SweepPrefixes() {
       const int sent =
           m_udp.SendTo(g_nbstatRequest, kNbstatRequestSize, kNodeStatusPort, m_strCurrentHost);
       const int waitMilliseconds = m_window.GetWaitMilliseconds();
-      fullWaitDeadline = sent == static_cast<int>(kNbstatRequestSize)
-                             ? WaitForReply(waitMilliseconds, fullWaitDeadline)
-                             : std::nullopt;
+      if (sent == static_cast<int>(kNbstatRequestSize)) {
+        WaitForReply(waitMilliseconds, pacer);
+      } else {
+        pacer.SkipWait();
+      }
       m_window.ReportSweepProgress(++swept, total);
     }
   }
   return true;
 }
 
-std::optional<SweepClock::time_point> CSearch::WaitForReply(
-    int waitMilliseconds, std::optional<SweepClock::time_point> fullWaitDeadline) {
+void CSearch::WaitForReply(int waitMilliseconds, CSweepPacer& pacer) {
   const SweepClock::time_point deadline =
-      NextWaitDeadline(SweepClock::now(), fullWaitDeadline,
-                       std::chrono::milliseconds(std::max(waitMilliseconds, 0)));
+      pacer.StartWait(SweepClock::now(), std::chrono::milliseconds(std::max(waitMilliseconds, 0)));
   const bool answered = g_hReplyEvent.WaitUntil(deadline);
   g_hReplyEvent.Reset();
-  return answered ? std::nullopt : std::optional(deadline);
+  pacer.EndWait(answered);
 }

@@ -15,3 +15,19 @@ using SweepClock = std::chrono::steady_clock;
 SweepClock::time_point NextWaitDeadline(SweepClock::time_point now,
                                         std::optional<SweepClock::time_point> previousDeadline,
                                         std::chrono::milliseconds wait);
+
+// The waits of one sweep, paced by NextWaitDeadline from how each wait before ended.
+class CSweepPacer {
+ public:
+  // The deadline of the wait for the request just sent.
+  SweepClock::time_point StartWait(SweepClock::time_point now, std::chrono::milliseconds wait);
+  // The wait ended: by an answer (the next one is then measured from its own start), or at its
+  // deadline (which sets the pace of the next one).
+  void EndWait(bool answered);
+  // Nothing was waited for: the request could not be sent.
+  void SkipWait() { m_fullWaitDeadline.reset(); }
+
+ private:
+  SweepClock::time_point m_deadline{};
+  std::optional<SweepClock::time_point> m_fullWaitDeadline;
+};

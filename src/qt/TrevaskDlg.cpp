@@ -77,7 +77,6 @@ void CTREVASKDlg::CreateControls() {
 
 void CTREVASKDlg::CreateSearchProgress(const CDialogUnits& units) {
   m_progressSearch = new QProgressBar(this);
-  m_progressSearch->setProperty("id", kIdSearchProgress);
   m_progressSearch->setGeometry(units.ToPixels(kSearchProgressX, kSearchProgressY,
                                                kSearchProgressWidth, kSearchProgressHeight));
   m_progressSearch->setAlignment(Qt::AlignCenter);
@@ -150,18 +149,14 @@ void CTREVASKDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
     return;
   }
-  // A push button with the focus takes Enter itself, whatever the modifiers, before the window
-  // sees it. Anywhere else only a plain Enter counts (Qt's own handling would press the button
-  // that had the focus first); an Enter with modifiers does nothing.
+  // CMainWindowLogic::CommandForEnter is the rule. Qt delivers Enter to the push button it is
+  // pressed on, which takes it itself, whatever the modifiers; an Enter that reaches the window
+  // came from elsewhere and ends it. Only a plain Enter counts (Qt's own handling would press the
+  // button that had the focus first); an Enter with modifiers does nothing.
   const bool plain = event->modifiers() == Qt::NoModifier ||
                      (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
-  if (!plain) return;
-  const QWidget* focus = focusWidget();
-  const int command = CMainWindowLogic::CommandForEnter(FocusedControl(),
-                                                        focus != nullptr && focus->isEnabled());
-  if (command == CMainWindowLogic::kEnterEndsWindow) {
+  if (plain &&
+      CMainWindowLogic::CommandForEnter(kIdNone, false) == CMainWindowLogic::kEnterEndsWindow) {
     accept();
-  } else if (auto* button = qobject_cast<QPushButton*>(GetDlgItem(command))) {
-    button->click();
   }
 }

@@ -84,7 +84,8 @@ void CTREVASKDlg::ShowProgress(const SSearchProgressView& progress) {
 }
 
 void CTREVASKDlg::CentreWindow() {
-  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+  const QScreen* screen =
+      this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
   if (screen == nullptr) return;
   QRect frame = frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());

@@ -22,8 +22,9 @@ const std::array<SControlTemplate, 13> kMainDialogTemplate = {{
 }};
 
 int NextTabStop(int id, const int* skipped, int skippedCount) {
-  const auto here = std::find_if(kMainDialogTemplate.begin(), kMainDialogTemplate.end(),
-                                 [id](const SControlTemplate& control) { return control.id == id; });
+  const auto here =
+      std::find_if(kMainDialogTemplate.begin(), kMainDialogTemplate.end(),
+                   [id](const SControlTemplate& control) { return control.id == id; });
   // From a control that is not in the table, the search starts at the first one.
   const std::size_t start = here == kMainDialogTemplate.end()
                                 ? kMainDialogTemplate.size() - 1

@@ -113,8 +113,8 @@ void CMainWindowLogic::OnProgressTick() {
 int CMainWindowLogic::CommandForEnter(int focused, bool focusedEnabled) {
   // The template names no default button: Enter presses the push button that has the focus, and
   // ends the window anywhere else.
-  const bool onPushButton = std::find(std::begin(kPushButtons), std::end(kPushButtons),
-                                      focused) != std::end(kPushButtons);
+  const bool onPushButton = std::find(std::begin(kPushButtons), std::end(kPushButtons), focused) !=
+                            std::end(kPushButtons);
   return onPushButton && focusedEnabled ? focused : kEnterEndsWindow;
 }
 

@@ -14,7 +14,7 @@ SSearchProgressView DescribeSearchProgress(const CSweepProgress& progress) {
   view.busy = false;
   view.value = progress.Swept();
   view.maximum = total;
-  view.text = std::string(kSearchingRow) + " " + std::to_string(view.value) + "/" +
-              std::to_string(total);
+  view.text =
+      std::string(kSearchingRow) + " " + std::to_string(view.value) + "/" + std::to_string(total);
   return view;
 }

@@ -13,12 +13,12 @@
 
 #include "DialogFixture.h"
 #include "DialogUnits.h"
-#include "HelpPage.h"
 #include "HttpTestServer.h"
 #include "IpAddressCtrl.h"
 #include "MessageBox.h"
 #include "Search.h"
 #include "UdpSocket.h"
+#include "WindowSettings.h"
 #include "WrittenTexts.h"
 
 namespace {
@@ -209,8 +209,8 @@ TEST_F(WindowTest, ManyDeadOrBrokenEntriesListOnlyTheLiveOneAndChangeNoFile) {
 
 TEST_F(WindowTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
   CTREVASKDlg& dialog = Open();
-  dialog.InsertServerRow("http://127.0.0.5/tarvolo");
-  dialog.InsertServerRow(written::kSearchingRow);
+  dialog.OnServerFound("http://127.0.0.5/tarvolo");
+  dialog.OnServerFound(written::kSearchingRow);
   EXPECT_EQ(dialog.OnServerFound("http://127.0.0.7/tarvolo"), 1);
   EXPECT_EQ(Rows(), (Strings{"http://127.0.0.7/tarvolo"}));
   EXPECT_EQ(ActionText(0), written::kVisitAction);
@@ -240,7 +240,7 @@ TEST_P(DoubleClickTest, OpensTheTopmostSelectedRow) {
   const DoubleClickCase& test = GetParam();
   CTREVASKDlg& dialog = Open();
   for (auto row = test.rowsTopFirst.rbegin(); row != test.rowsTopFirst.rend(); ++row) {
-    dialog.InsertServerRow(*row);
+    dialog.OnServerFound(*row);
   }
   CServerListCtrl& list = List();
   for (int row : test.selected) {
@@ -369,7 +369,7 @@ TEST_F(WindowTest, WaitStartsAt20AndStaysWithin20And10000) {
   auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kIdTimeoutEdit));
   EXPECT_EQ(spin->value(), 20);
   EXPECT_EQ(edit->text(), "20");
-  EXPECT_EQ(dialog.GetWaitMilliseconds(), 20);
+  EXPECT_EQ(dialog.Logic().GetWaitMilliseconds(), 20);
   QTest::keyClick(spin, Qt::Key_Down);
   EXPECT_EQ(spin->value(), 20);
   QTest::keyClick(spin, Qt::Key_Up);
@@ -379,7 +379,7 @@ TEST_F(WindowTest, WaitStartsAt20AndStaysWithin20And10000) {
   spin->setValue(20000);
   EXPECT_EQ(spin->value(), 10000);
   EXPECT_EQ(edit->text(), "10000");
-  EXPECT_EQ(dialog.GetWaitMilliseconds(), 10000);
+  EXPECT_EQ(dialog.Logic().GetWaitMilliseconds(), 10000);
 }
 
 TEST_F(WindowTest, EnterOnAButtonPressesItAndElsewhereEndsTheWindow) {

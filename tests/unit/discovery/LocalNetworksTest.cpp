@@ -10,7 +10,6 @@
 
 #include "LocalNetworks.h"
 #include "PrivateNetwork.h"
-#include "Search.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -20,7 +19,9 @@ class CCallRecordingView : public ILocalNetworksView {
  public:
   std::vector<std::string> m_calls;
 
-  void LogLine(const std::string& line) override { m_calls.push_back("log " + line); }
+  void ShowLocalAddress(std::uint32_t address) override {
+    m_calls.push_back("address " + FormatIpv4(address));
+  }
   void SetStartAddress(std::uint32_t address) override {
     m_calls.push_back("start " + FormatIpv4(address));
   }
@@ -49,17 +50,14 @@ TEST(LocalNetworksTest, FormatsOctetsInDecimalWithoutLeadingZeros) {
   }
 }
 
-TEST(LocalNetworksTest, CollectLogsEveryAddressSetsTheFirstAndKeepsDuplicates) {
+TEST(LocalNetworksTest, CollectShowsEveryAddressSetsTheFirstAndKeepsDuplicates) {
   CCallRecordingView view;
   const auto prefixes = CollectLocalNetworks(
       {Ipv4(192, 168, 1, 10), Ipv4(10, 0, 0, 5), Ipv4(192, 168, 1, 11), Ipv4(127, 0, 0, 1)}, view);
   EXPECT_EQ(prefixes, (std::vector<std::string>{"192.168.1", "10.0.0", "192.168.1", "127.0.0"}));
-  const std::string log = kLocalAddressLog;
-  EXPECT_EQ(view.m_calls,
-            (std::vector<std::string>{"log " + log + "192.168.1.10", "start 192.168.1.10",
-                                      "log " + log + "10.0.0.5", "log " + log + "192.168.1.11",
-                                      "log " + log + "127.0.0.1"}));
-  EXPECT_EQ(log, "当前ip地址是：");
+  EXPECT_EQ(view.m_calls, (std::vector<std::string>{"address 192.168.1.10", "start 192.168.1.10",
+                                                    "address 10.0.0.5", "address 192.168.1.11",
+                                                    "address 127.0.0.1"}));
 }
 
 TEST(LocalNetworksTest, CollectWithoutAddressesDoesNothing) {

@@ -247,6 +247,14 @@ TEST(ProbeServerTest, BodyUpToTheCapIsReturnedWhole) {
   EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), body);
 }
 
+// The cap is 64 KiB: a longer version file comes back cut at exactly that many bytes.
+TEST(ProbeServerTest, BodyLongerThanTheCapComesBackCutAtTheCap) {
+  CHttpTestServer server;
+  ASSERT_TRUE(server.Start());
+  server.ServeStatus(kVersionPath, 200, std::string(65536 + 4000, 'v'));
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), std::string(65536, 'v'));
+}
+
 // --- What an answering host can make a probe do. ---
 
 // An address of this test's own network namespace that is not loopback: a probe asked of it is

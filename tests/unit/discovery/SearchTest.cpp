@@ -25,10 +25,10 @@
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
 #include "RecordingView.h"
-#include "WindowTexts.h"
 #include "Search.h"
 #include "SearchFixture.h"
 #include "TestEnvironment.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -512,7 +512,7 @@ TEST_F(SearchTest, ShutdownDuringTheSweepEndsItsWaitAndLeavesEverythingAlone) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
   // No answer from .3: the sweep sits in a wait of 10 s there when the window closes.
   m_view.SetWaits(kAnsweringHostWait,
-                    {{"127.0.0.1", kSilentHostWait}, {"127.0.0.2", kSilentHostWait}});
+                  {{"127.0.0.1", kSilentHostWait}, {"127.0.0.2", kSilentHostWait}});
   m_ui.Run([this] { m_logic.OnStartSearch(); });
   ASSERT_TRUE(m_view.WaitForLogLine("127.0.0.3"));
   m_ui.Run([this] { m_logic.ShutdownSearch(); });

@@ -23,10 +23,10 @@
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
 #include "RecordingView.h"
-#include "WindowTexts.h"
 #include "Search.h"
 #include "SearchFixture.h"
 #include "TestEnvironment.h"
+#include "WindowTexts.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ TEST_F(SearchWorkersTest, SecondStartDuringTheSweepIsIgnored) {
 
   const bool ignored = returned.wait_for(kSearchTestBound) == std::future_status::ready;
   // A start that waits for the running search would wait for ever: release the search's calls.
-  if (!ignored) m_view.CancelPendingCalls();
+  if (!ignored) m_view.CancelUiThreadCalls();
   ASSERT_TRUE(ignored) << "the second start waited for the running search";
   ASSERT_TRUE(m_view.WaitForIdle(1)) << "the search did not end";
   EXPECT_EQ(m_view.ControlStates(), (std::vector<bool>{false, true}));

@@ -35,6 +35,20 @@ TEST(SweepPacingTest, DeadlinesFollowTheScheduleOnlyAfterAFullWait) {
   }
 }
 
+// How a wait ended decides where the next one is measured from.
+TEST(SweepPacingTest, AfterAnAnswerTheNextWaitIsMeasuredFromItsOwnStart) {
+  CSweepPacer pacer;
+  EXPECT_EQ(pacer.StartWait(kStart, kWait), kStart + milliseconds(20));
+  pacer.EndWait(true);  // answered at 7 ms
+  EXPECT_EQ(pacer.StartWait(kStart + milliseconds(7), kWait), kStart + milliseconds(27));
+  pacer.EndWait(false);  // ran to 27 ms; the sweep comes back at 29 ms
+  EXPECT_EQ(pacer.StartWait(kStart + milliseconds(29), kWait), kStart + milliseconds(47));
+  pacer.SkipWait();  // a request that could not be sent at 50 ms
+  EXPECT_EQ(pacer.StartWait(kStart + milliseconds(51), kWait), kStart + milliseconds(71));
+  pacer.EndWait(true);
+  EXPECT_EQ(pacer.StartWait(kStart + milliseconds(90), kWait), kStart + milliseconds(110));
+}
+
 TEST(SweepPacingTest, NoWaitStaysNoWait) {
   EXPECT_EQ(NextWaitDeadline(kStart, kStart, milliseconds(0)), kStart);
 }

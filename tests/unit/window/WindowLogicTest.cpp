@@ -71,8 +71,7 @@ class WindowLogicTest : public testing::Test {
       already = m_logic.RememberedServersProbed();
       if (!already) m_logic.SetOnRememberedServersProbed([&done] { done.set_value(); });
     });
-    const bool ended =
-        already || probed.wait_for(kSearchTestBound) == std::future_status::ready;
+    const bool ended = already || probed.wait_for(kSearchTestBound) == std::future_status::ready;
     m_ui.Run([this] { m_logic.SetOnRememberedServersProbed(nullptr); });
     return ended;
   }
@@ -153,8 +152,9 @@ TEST_F(WindowLogicTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
   EXPECT_EQ(result, 1);
   ListFound({kServerB, kServerB});
 
-  const std::vector<CRecordingView::SRow> expected = {
-      {kServerB, kVisitAction}, {kServerB, kVisitAction}, {"http://127.0.0.7/tarvolo", kVisitAction}};
+  const std::vector<CRecordingView::SRow> expected = {{kServerB, kVisitAction},
+                                                      {kServerB, kVisitAction},
+                                                      {"http://127.0.0.7/tarvolo", kVisitAction}};
   EXPECT_EQ(m_view.FullRows(), expected);
   EXPECT_EQ(m_logic.GetFoundServers(), (Strings{kServerB, kServerB, "http://127.0.0.7/tarvolo"}));
 }
@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         DoubleClickCase{"ServerRow", {kServerA, kServerB}, 1, kServerB.c_str(), false},
         DoubleClickCase{"NothingSelected", {kServerA, kServerB}, -1, nullptr, true},
-        DoubleClickCase{"TopmostSelectedOfSeveral", {"x", kServerA, kServerB}, 1,
-                        kServerA.c_str(), false},
+        DoubleClickCase{
+            "TopmostSelectedOfSeveral", {"x", kServerA, kServerB}, 1, kServerA.c_str(), false},
         DoubleClickCase{"SearchingRow", {kSearchingRow}, 0, nullptr, false},
         // A status row is no address: the opener would take its text for a file name.
         DoubleClickCase{"NoServerRow", {kNoServerRow}, 0, nullptr, false},
@@ -264,8 +264,9 @@ TEST_F(SearchControlsTest, ASearchSwitchesItsControlsInOrderAndTheStopTheOtherWa
   const std::size_t before = m_view.EnableCalls().size();
   Start();
   End();
-  const std::vector<std::pair<int, bool>> calls(m_view.EnableCalls().begin() + before,
-                                                m_view.EnableCalls().end());
+  const std::vector<std::pair<int, bool>> all = m_view.EnableCalls();
+  const std::vector<std::pair<int, bool>> calls(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                                all.end());
   const std::vector<std::pair<int, bool>> expected = {
       {kIdStartSearch, false}, {kIdTimeoutEdit, false}, {kIdTimeoutSpin, false},
       {kIdIpStart, false},     {kIdIpEnd, false},       {kIdStopSearch, true},
