@@ -18,9 +18,6 @@ class CDialogUnits {
   // Position and size are converted each on their own, as the dialog templates are.
   QRect ToPixels(int x, int y, int width, int height) const;
 
-  int BaseX() const { return m_baseX; }
-  int BaseY() const { return m_baseY; }
-
  private:
   static int RoundedScale(int value, int numerator, int denominator);
 
