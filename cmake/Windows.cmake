@@ -11,6 +11,7 @@ find_package(CURL REQUIRED CONFIG)
 
 add_subdirectory(src/settings)
 add_subdirectory(src/discovery)
+add_subdirectory(src/window)
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/CMakeLists.txt)
   add_subdirectory(src/win32)
 endif()

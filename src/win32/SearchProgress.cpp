@@ -1,6 +1,5 @@
 #include "SearchProgress.h"
 
-#include "Search.h"
 #include "WideText.h"
 
 namespace {
@@ -50,21 +49,19 @@ void CSearchProgress::Attach(HWND bar) {
   SetWindowSubclass(bar, TextOverBarProc, kTextSubclassId, 0);
 }
 
-void CSearchProgress::Show(bool show) {
-  if (!show) SetBusy(false);
-  ShowWindow(m_hBar, show ? SW_SHOW : SW_HIDE);
-}
-
-void CSearchProgress::Update(int swept, int total, bool sweepEnded) {
-  if (sweepEnded || total <= 0) {
-    SetBusy(true);  // the sweep is over, the last probes finish
-    SetText(kSearchingRow);
+void CSearchProgress::Show(const SSearchProgressView& progress) {
+  if (!progress.visible) {
+    SetBusy(false);
+    ShowWindow(m_hBar, SW_HIDE);
     return;
   }
-  SetBusy(false);
-  SendMessageW(m_hBar, PBM_SETRANGE32, 0, total);
-  SendMessageW(m_hBar, PBM_SETPOS, static_cast<WPARAM>(swept), 0);
-  SetText(std::string(kSearchingRow) + " " + std::to_string(swept) + "/" + std::to_string(total));
+  SetBusy(progress.busy);
+  if (!progress.busy) {
+    SendMessageW(m_hBar, PBM_SETRANGE32, 0, progress.maximum);
+    SendMessageW(m_hBar, PBM_SETPOS, static_cast<WPARAM>(progress.value), 0);
+  }
+  SetText(progress.text);
+  ShowWindow(m_hBar, SW_SHOW);
 }
 
 void CSearchProgress::SetBusy(bool busy) {

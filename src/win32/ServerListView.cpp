@@ -57,10 +57,6 @@ void SetColumnText(HWND list, int row, int column, const std::string& text) {
   ListView_SetItemText(list, row, column, wide.data());
 }
 
-std::string RowText(HWND list, int row) {
-  return ColumnText(list, row, 0);
-}
-
 std::string ColumnText(HWND list, int row, int column) {
   // The control copies at most the buffer's size: grow until the text fits.
   std::vector<wchar_t> buffer(256);

@@ -20,8 +20,7 @@ int RowCount(HWND list);
 // Inserts a row holding text only (no image, state or item data) at row; returns its index.
 int InsertRowAt(HWND list, int row, const std::string& text);
 void SetColumnText(HWND list, int row, int column, const std::string& text);
-// Column 0 of row; empty when there is no such row.
-std::string RowText(HWND list, int row);
+// The text of a column of row; empty when there is no such row.
 std::string ColumnText(HWND list, int row, int column);
 void DeleteAllRows(HWND list);
 // The selected row with the lowest index, or -1.

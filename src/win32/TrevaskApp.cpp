@@ -1,8 +1,5 @@
 #include "TrevaskApp.h"
 
-#include <curl/curl.h>
-
-#include "ConfigStore.h"
 #include "MessageBox.h"
 #include "TrevaskDlg.h"
 #include "WideText.h"
@@ -22,36 +19,10 @@ std::string LoadResourceString(UINT id) {
   return ToUtf8(std::wstring_view(text, static_cast<std::size_t>(length)));
 }
 
-void StartCommonControls() {
-  INITCOMMONCONTROLSEX controls{};
-  controls.dwSize = sizeof controls;
-  controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_UPDOWN_CLASS |
-                   ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
-  InitCommonControlsEx(&controls);
-}
-
 }  // namespace
 
 bool CTREVASKApp::InitInstance() {
-  if (!StartSocketLayer()) {
-    ShowMessageBox(LoadResourceString(IDS_SOCKETS_INIT_FAILED));
-    return false;
-  }
-  StartCommonControls();
-  // The flag asks for the library's socket start-up only; a failure would only show as failed
-  // probes.
-  curl_global_init(CURL_GLOBAL_WIN32);
-  CreateConfigStore();
-  {
-    CTREVASKDlg dialog;
-    RunDialog(dialog);
-    // Before anything the search threads use is released.
-    dialog.ShutdownSearch();
-    curl_global_cleanup();
-    DestroyConfigStore();
-  }
-  WSACleanup();
-  return false;
+  return RunProgram(*this);
 }
 
 bool CTREVASKApp::StartSocketLayer() {
@@ -60,6 +31,30 @@ bool CTREVASKApp::StartSocketLayer() {
   if (data.wVersion == kSocketVersion) return true;
   WSACleanup();
   return false;
+}
+
+void CTREVASKApp::StopSocketLayer() {
+  WSACleanup();
+}
+
+void CTREVASKApp::ShowSocketLayerFailed() {
+  ShowMessageBox(LoadResourceString(IDS_SOCKETS_INIT_FAILED));
+}
+
+void CTREVASKApp::StartControls() {
+  INITCOMMONCONTROLSEX controls{};
+  controls.dwSize = sizeof controls;
+  controls.dwICC = ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES | ICC_UPDOWN_CLASS |
+                   ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES;
+  InitCommonControlsEx(&controls);
+}
+
+std::unique_ptr<IMainWindow> CTREVASKApp::CreateMainWindow() {
+  return std::make_unique<CTREVASKDlg>();
+}
+
+void CTREVASKApp::RunMainWindow(IMainWindow& window) {
+  RunDialog(static_cast<CTREVASKDlg&>(window));
 }
 
 void CTREVASKApp::RunDialog(CTREVASKDlg& dialog) {

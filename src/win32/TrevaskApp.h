@@ -1,21 +1,30 @@
 #pragma once
 
+#include <memory>
+
+#include "ProgramLife.h"
+
 class CTREVASKDlg;
 
-// The program's life from start-up to shutdown, on the main thread.
-class CTREVASKApp {
+// The program's life on Win32 (RunProgram gives its order), on the main thread.
+class CTREVASKApp : private IProgramShell {
  public:
-  virtual ~CTREVASKApp() = default;
+  ~CTREVASKApp() override = default;
 
-  // Starts the socket layer (version 1.1 exactly, else string 103 and the end), the common
-  // controls, libcurl and the settings, runs the window until the user closes it, stops the
-  // search, then releases libcurl, the settings and the window in that order. The settings file
-  // is never written here. Always false.
+  // RunProgram with this program's socket layer and window: without the socket layer at version
+  // 1.1, string 103 and the end. Always false.
   bool InitInstance();
 
  protected:
   // WSAStartup asking for 1.1; true only when exactly 1.1 is granted (the layer is then up).
-  virtual bool StartSocketLayer();
+  bool StartSocketLayer() override;
   // Runs the window modally until it ends.
   virtual void RunDialog(CTREVASKDlg& dialog);
+
+ private:
+  void StopSocketLayer() override;
+  void ShowSocketLayerFailed() override;
+  void StartControls() override;
+  std::unique_ptr<IMainWindow> CreateMainWindow() override;
+  void RunMainWindow(IMainWindow& window) override;
 };

@@ -1,33 +1,44 @@
 #include "TrevaskDlg.h"
 
-#include "../ui/DialogTexts.h"  // the window's texts, one copy for both front ends
-#include "ConfigStore.h"
+#include "DialogTemplate.h"
 #include "LocalNetworks.h"
-#include "MessageBox.h"
-#include "ProbeServer.h"
-#include "ProductInfo.h"
 #include "ServerListView.h"
-#include "ShellOpen.h"
+#include "WindowSettings.h"
+#include "WindowTexts.h"
+
+// The resource script names the controls by resource.h; the window's rules by the template's ids.
+static_assert(IDC_START_SEARCH == kIdStartSearch);
+static_assert(IDC_LOG == kIdLog);
+static_assert(IDC_IP_START == kIdIpStart);
+static_assert(IDC_SERVER_LIST == kIdServerList);
+static_assert(IDC_IP_END == kIdIpEnd);
+static_assert(IDC_STOP_SEARCH == kIdStopSearch);
+static_assert(IDC_HELP_PAGE == kIdHelp);
+static_assert(IDC_TIMEOUT_EDIT == kIdTimeoutEdit);
+static_assert(IDC_TIMEOUT_SPIN == kIdTimeoutSpin);
+static_assert(IDC_SEARCH_PROGRESS == kIdSearchProgress);
+static_assert(IDC_STATIC == kIdStatic);
 
 namespace {
 
-constexpr DWORD kDefaultStartAddress = 0xC0A80001;  // 192.168.0.1
-constexpr DWORD kDefaultEndAddress = 0xC0A800FF;    // 192.168.0.255
-constexpr int kMinWaitMilliseconds = 20;
-constexpr int kMaxWaitMilliseconds = 10000;
-constexpr int kAddressColumnWidth = 200;
-constexpr int kActionColumnWidth = 100;
 constexpr WORD kSocketVersion = 0x0101;
 
-bool IsServerAddress(const std::string& text) {
-  return text.starts_with("http://");
+// The machine's IPv4 addresses, read with the socket layer held for the read only; none when the
+// layer cannot be had.
+std::vector<std::uint32_t> ReadLocalAddresses() {
+  WSADATA data{};
+  if (WSAStartup(kSocketVersion, &data) != 0) return {};
+  std::vector<std::uint32_t> addresses = GetLocalIpv4Addresses();
+  WSACleanup();
+  return addresses;
 }
 
 }  // namespace
 
-CTREVASKDlg::CTREVASKDlg(ServerProbe probe) : m_rememberedProbe(std::move(probe)) {
+CTREVASKDlg::CTREVASKDlg(ServerProbe probe) : m_logic(*this, std::move(probe)) {
   m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
-  CreateSocket();
+  // The window opens even without its socket; its searches then find nothing.
+  m_logic.CreateSocket();
 }
 
 CTREVASKDlg::~CTREVASKDlg() {
@@ -50,25 +61,15 @@ HWND CTREVASKDlg::GetDlgItem(int id) const {
   return m_hWnd != nullptr ? ::GetDlgItem(m_hWnd, id) : nullptr;
 }
 
-void CTREVASKDlg::CreateSocket() {
-  if (!m_udp.Create(kSearchLocalPort)) {
-    ShowMessageBox(kNetworkInitFailed);
-    // The window opens all the same; its searches then find nothing.
-  }
-}
-
 void CTREVASKDlg::WatchSocket() {
-  if (!m_udp.IsOpen()) return;
+  CUDP& udp = m_logic.Socket();
+  if (!udp.IsOpen()) return;
   // One WM_UDP_NOTIFY per pending datagram: reading one re-arms the notification.
-  WSAAsyncSelect(static_cast<SOCKET>(m_udp.Descriptor()), m_hWnd, WM_UDP_NOTIFY, FD_READ);
+  WSAAsyncSelect(static_cast<SOCKET>(udp.Descriptor()), m_hWnd, WM_UDP_NOTIFY, FD_READ);
 }
 
 void CTREVASKDlg::ShutdownSearch() {
-  m_rememberedProbe.Stop();
-  // Remembered servers still being asked need not be waited for.
-  if (m_rememberedProbe.IsRunning()) SetAbortProbes(true);
-  m_search.Shutdown();  // also releases a probe thread waiting to list its server
-  m_rememberedProbe.Join();
+  m_logic.ShutdownSearch();
 }
 
 INT_PTR CALLBACK CTREVASKDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -105,19 +106,20 @@ bool CTREVASKDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       m_uiCalls.RunQueuedCalls();
       return true;
     case WM_UDP_NOTIFY:
-      m_udp.OnReceive();
+      m_logic.Socket().OnReceive();
       return true;
     case DM_GETDEFID:
       SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnGetDefId());
       return true;
     case WM_TIMER:
       if (wParam != kProgressTimerId) return false;
-      UpdateSearchProgress();
+      m_logic.OnProgressTick();
       return true;
     case WM_DESTROY:
       // However the window goes, no thread may reach it afterwards.
       ShutdownSearch();
       KillTimer(m_hWnd, kProgressTimerId);
+      m_bProgressTimerSet = false;
       return false;
     case WM_NCDESTROY:
       SetWindowLongPtrW(m_hWnd, DWLP_USER, 0);
@@ -162,18 +164,16 @@ bool CTREVASKDlg::OnNotify(const NMHDR& header) {
   return true;
 }
 
-LRESULT CTREVASKDlg::OnGetDefId() const {
-  // The template names no default button: Enter presses the push button that has the focus and
-  // gives OK anywhere else. Answered here rather than left to the dialog manager, which keeps the
-  // last focused button as the default once the focus has moved on (and Enter would then start a
-  // search from the server list, or do nothing while that button is disabled). Anywhere else the
-  // answer is "no default", for which Enter gives OK: a default of IDOK would be looked up by id,
-  // and the address controls' own fields carry that id.
+LRESULT CTREVASKDlg::OnGetDefId() {
+  // Answered here rather than left to the dialog manager, which keeps the last focused button as
+  // the default once the focus has moved on (Enter would then start a search from the server
+  // list, or do nothing while that button is disabled). "No default" makes Enter give OK: a
+  // default of IDOK would be looked up by id, and the address controls' own fields carry that id.
   const HWND focus = GetFocus();
-  const bool onPushButton =
-      focus != nullptr && GetParent(focus) == m_hWnd && IsWindowEnabled(focus) &&
-      (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
-  return onPushButton ? MAKELRESULT(GetDlgCtrlID(focus), DC_HASDEFID) : 0;
+  const int command = CMainWindowLogic::CommandForEnter(
+      FocusedControl(), focus != nullptr && IsWindowEnabled(focus) != FALSE);
+  if (command == CMainWindowLogic::kEnterEndsWindow) return 0;
+  return MAKELRESULT(command, DC_HASDEFID);
 }
 
 void CTREVASKDlg::OnEnd(int result) {
@@ -188,46 +188,18 @@ BOOL CTREVASKDlg::OnInitDialog() {
   m_uiCalls.SetWindow(m_hWnd);
   SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-  SendMessageW(GetDlgItem(IDC_IP_START), IPM_SETADDRESS, 0, kDefaultStartAddress);
-  SendMessageW(GetDlgItem(IDC_IP_END), IPM_SETADDRESS, 0, kDefaultEndAddress);
-  EnableControl(IDC_STOP_SEARCH, false);
-  const HWND spin = GetDlgItem(IDC_TIMEOUT_SPIN);
-  SendMessageW(spin, UDM_SETRANGE32, kMinWaitMilliseconds, kMaxWaitMilliseconds);
-  SendMessageW(spin, UDM_SETPOS32, 0, kMinWaitMilliseconds);
+  SetUpServerList();
+  m_progress.Attach(GetDlgItem(IDC_SEARCH_PROGRESS));
+  m_logic.OnInitDialog(ReadLocalAddresses());
+  WatchSocket();
+  return TRUE;  // the focus goes to the first tab stop, "开始查找", where the logic put it
+}
+
+void CTREVASKDlg::SetUpServerList() {
   ServerListView::SetUpReportView(ServerList(), kAddressColumn, kAddressColumnWidth, kActionColumn,
                                   kActionColumnWidth);
   // As on Linux: "双击访问Tarvolo服务器" does not fit in the action column's 100 pixels.
   ServerListView::StretchLastColumn(ServerList());
-  m_progress.Attach(GetDlgItem(IDC_SEARCH_PROGRESS));
-  WSADATA data{};
-  if (WSAStartup(kSocketVersion, &data) == 0) {
-    m_search.SetPrefixes(CollectLocalNetworks(GetLocalIpv4Addresses(), *this));
-    WSACleanup();
-  }
-  WatchSocket();
-  StartRememberedServerProbe();
-  return TRUE;  // the focus goes to the first tab stop, "开始查找"
-}
-
-void CTREVASKDlg::StartRememberedServerProbe() {
-  const ConfigStore* store = GetConfigStore();
-  if (store == nullptr) {
-    m_bRememberedServersProbed = true;
-    return;
-  }
-  // In the background: the window opens at once, and dead servers hold nothing up.
-  m_rememberedProbe.Start(
-      store->m_serverUrls,
-      [this](std::size_t index, const std::string& url) {
-        m_uiCalls.Run([&] { InsertRememberedServer(index, url); });
-      },
-      [this] { m_uiCalls.Run([this] { m_bRememberedServersProbed = true; }); });
-}
-
-void CTREVASKDlg::InsertRememberedServer(std::size_t index, const std::string& url) {
-  const std::optional<int> row = m_rememberedRows.PlaceOf(index);
-  if (!row) return;
-  ServerListView::InsertRowAt(ServerList(), *row, url);
 }
 
 void CTREVASKDlg::OnPaint() {
@@ -248,51 +220,27 @@ HICON CTREVASKDlg::OnQueryDragIcon() {
 }
 
 void CTREVASKDlg::OnStartSearch() {
-  m_search.OnStartSearch();
+  m_logic.OnStartSearch();
 }
 
 void CTREVASKDlg::OnFieldChangedIpStart() {
   DWORD address = 0;
   SendMessageW(GetDlgItem(IDC_IP_START), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-  SendMessageW(GetDlgItem(IDC_IP_END), IPM_SETADDRESS, 0, (address & 0xFFFFFF00u) | 0xFFu);
+  m_logic.OnFieldChangedIpStart(address);
 }
 
 void CTREVASKDlg::OnStopSearch() {
-  m_search.OnStopSearch();
+  m_logic.OnStopSearch();
 }
 
 void CTREVASKDlg::OnHelpPage() {
-  ShellOpen(TREVASK_HELP_PAGE_URL);
+  m_logic.OnHelpPage();
 }
 
 void CTREVASKDlg::OnDblclkServerList() {
-  // The topmost selected row counts, not the one under the pointer.
-  const int row = ServerListView::FirstSelectedRow(ServerList());
-  if (row < 0) {
-    ShowMessageBox(kSelectHostFirst, m_hWnd);
-    return;
-  }
-  // Only a server's address goes to the opener: the shell would take the text of a status row
-  // for a file name.
-  const std::string text = ServerListView::RowText(ServerList(), row);
-  if (!IsServerAddress(text)) return;
-  ShellOpen(text);
+  m_logic.OnDblclkServerList();
 }
 
 LRESULT CTREVASKDlg::OnServerFound(WPARAM wParam, LPARAM) {
-  const auto& url = *reinterpret_cast<const std::string*>(wParam);
-  const HWND list = ServerList();
-  for (int row = 0; row < ServerListView::RowCount(list); ++row) {
-    if (ServerListView::RowText(list, row) == kSearchingRow) {
-      ServerListView::DeleteAllRows(list);
-      break;
-    }
-  }
-  const int row = ServerListView::InsertRowAt(list, 0, url);
-  ServerListView::SetColumnText(list, row, 1, kVisitAction);
-  return 1;
-}
-
-void CTREVASKDlg::EnableControl(int id, bool enable) {
-  if (HWND control = GetDlgItem(id)) EnableWindow(control, enable ? TRUE : FALSE);
+  return m_logic.OnServerFound(*reinterpret_cast<const std::string*>(wParam));
 }

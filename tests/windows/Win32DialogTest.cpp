@@ -3,6 +3,7 @@
 // keys that end it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,6 +128,21 @@ TEST_F(Win32DialogTest, IsAFixedApplicationWindowOfTheTemplateSize) {
   EXPECT_EQ(RectText(client), RectText(UnitsToPixels(window, 0, 0, 410, 238)));
 }
 
+// The Linux window opens the same way.
+TEST_F(Win32DialogTest, OpensCentredOnTheWorkAreaOfItsScreen) {
+  const HWND window = m_window.Window();
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor));
+  const RECT& work = monitor.rcWork;
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  ASSERT_LT(frame.right - frame.left, work.right - work.left);
+  // An odd difference of sizes leaves one pixel more on one side.
+  EXPECT_LE(std::abs((frame.left + frame.right) - (work.left + work.right)), 1);
+  EXPECT_LE(std::abs((frame.top + frame.bottom) - (work.top + work.bottom)), 1);
+}
+
 TEST_F(Win32DialogTest, OpensWithTheFocusOnStartAndTabGoesThroughTheShownControls) {
   const HWND window = m_window.Window();
   EXPECT_EQ(GetFocus(), m_window.Item(1000));
@@ -207,10 +223,24 @@ LRESULT SendServerFound(HWND window, const std::string& url) {
   return SendMessageW(window, WM_USER + 3000, reinterpret_cast<WPARAM>(&url), 0);
 }
 
+// Lists rows (top first) the way the program comes to list them: a status row as the search
+// shows it, anything else as a server the search found.
+void ListRows(CWindowFixture& window, const Strings& rows) {
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+    if (*row == written::kSearchingRow) {
+      window.Dialog().Logic().ShowSearchStarted();
+    } else if (*row == written::kNoServerRow) {
+      window.Dialog().Logic().ShowSearchFinished({});
+    } else {
+      SendServerFound(window.Window(), *row);
+    }
+  }
+}
+
 TEST_F(Win32DialogTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
   const HWND window = m_window.Window();
-  m_window.Dialog().InsertServerRow("http://10.0.0.9/tarvolo");
-  m_window.Dialog().InsertServerRow(written::kSearchingRow);
+  ListRows(m_window, {written::kSearchingRow, "http://10.0.0.9/tarvolo"});
+  ASSERT_EQ(ServerRows(window), (Strings{written::kSearchingRow}));
   EXPECT_EQ(SendServerFound(window, "http://10.0.0.1/tarvolo"), 1);
   EXPECT_EQ(ServerRows(window), (Strings{"http://10.0.0.1/tarvolo"}));
   EXPECT_EQ(SendServerFound(window, "http://10.0.0.2:81/tarvolo"), 1);
@@ -223,7 +253,7 @@ TEST_F(Win32DialogTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
 TEST_F(Win32DialogTest, ServerFoundFromAnotherThreadIsListedThroughTheWindow) {
   bool returned = false;
   std::thread worker([&] {
-    m_window.Dialog().ReportServerFound("http://10.0.0.3/tarvolo");
+    m_window.Dialog().Logic().ReportServerFound("http://10.0.0.3/tarvolo");
     returned = true;  // read after join only
   });
   EXPECT_TRUE(m_window.Pump([&] { return !ServerRows(m_window.Window()).empty(); }));
@@ -248,9 +278,8 @@ class Win32DoubleClickTest : public Win32DialogTest,
 TEST_P(Win32DoubleClickTest, OpensTheTopmostSelectedServerRowOnly) {
   const SDoubleClickCase& test = GetParam();
   const HWND list = m_window.Item(1007);
-  for (auto row = test.rows.rbegin(); row != test.rows.rend(); ++row) {
-    m_window.Dialog().InsertServerRow(*row);
-  }
+  ListRows(m_window, test.rows);
+  ASSERT_EQ(ServerRows(m_window.Window()), test.rows);
   for (int row : test.selected) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
   // The row under the pointer is the last one, which never counts.
   NMITEMACTIVATE notification{};

@@ -109,21 +109,21 @@ TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork)
 
 // What the sweep reports, as the window shows it; no search runs, so no sweep reports over it.
 TEST_F(Win32SearchWindowTest, ProgressShowsTheSweptCountThenBusyAfterTheSweep) {
-  CTREVASKDlg& dialog = m_window.Dialog();
-  dialog.SetSearchControlsIdle(false);
+  CMainWindowLogic& logic = m_window.Dialog().Logic();
+  logic.ShowSearchStarted();
   EXPECT_TRUE(IsWindowVisible(Progress()));
-  dialog.ReportSweepProgress(7, 254);
+  logic.ReportSweepProgress(7, 254);
   EXPECT_TRUE(m_window.Pump(
       [&] { return WindowText(Progress()) == std::string(written::kSearchingRow) + " 7/254"; }));
   EXPECT_EQ(SendMessageW(Progress(), PBM_GETPOS, 0, 0), 7);
   EXPECT_EQ(SendMessageW(Progress(), PBM_GETRANGE, FALSE, 0), 254);
   EXPECT_EQ(GetWindowLongPtrW(Progress(), GWL_STYLE) & PBS_MARQUEE, 0);
 
-  dialog.ReportSweepEnded();
+  logic.ReportSweepEnded();
   EXPECT_TRUE(m_window.Pump([&] { return WindowText(Progress()) == written::kSearchingRow; }));
   EXPECT_NE(GetWindowLongPtrW(Progress(), GWL_STYLE) & PBS_MARQUEE, 0);
 
-  dialog.SetSearchControlsIdle(true);
+  logic.ShowSearchEnded();
   EXPECT_FALSE(IsWindowVisible(Progress()));
   EXPECT_EQ(GetWindowLongPtrW(Progress(), GWL_STYLE) & PBS_MARQUEE, 0);
 }
