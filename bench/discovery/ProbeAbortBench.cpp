@@ -15,6 +15,7 @@
 
 #include "HttpTestServer.h"
 #include "PrivateNetwork.h"
+#include "ProbeAbort.h"
 #include "ProbeServer.h"
 #include "SilentNameServer.h"
 
@@ -30,26 +31,25 @@ double Seconds(Clock::duration span) {
 // Starts the five probes, throws the abort switch once every server has been asked (or after the
 // probes have ended by themselves), and prints when they returned.
 void Measure(const char* what, const std::vector<std::unique_ptr<CHttpTestServer>>& servers) {
-  SetAbortProbes(false);
+  CProbeAbort abortSwitch;
   std::vector<Clock::time_point> returned(kProbes);
   const Clock::time_point start = Clock::now();
   std::vector<std::thread> probes;
   for (int i = 0; i < kProbes; ++i) {
     probes.emplace_back([&, i] {
-      ProbeServer(servers[i]->Url("/tarvolo/version.txt"), "", 2);
+      ProbeServer(servers[i]->Url("/tarvolo/version.txt"), "", 2, &abortSwitch);
       returned[i] = Clock::now();
     });
   }
   for (const auto& server : servers) server->WaitForRequests(1);
   const Clock::time_point abort = Clock::now();
-  SetAbortProbes(true);
+  abortSwitch.Abort();
   for (std::thread& probe : probes) probe.join();
   Clock::time_point last = start;
   for (const Clock::time_point at : returned) last = std::max(last, at);
   std::printf("%-44s requests answered or aborted after %.3f s; abort to last return %.4f s\n",
               what, Seconds(abort - start),
               Seconds(last > abort ? last - abort : Clock::duration()));
-  SetAbortProbes(false);
 }
 
 }  // namespace

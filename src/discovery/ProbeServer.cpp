@@ -3,12 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <set>
 
+#include "ProbeAbort.h"
 #include "SocketCalls.h"
 
 namespace {
@@ -20,13 +18,12 @@ constexpr const char* kUserAgent =
 // The most redirects one probe follows; a loop ends there instead of at the time limit.
 constexpr long kMaxRedirects = 5;
 
-std::atomic<bool> g_bAbortProbes{false};
-
-// What one probe may connect to, decided from the URL it was asked for.
+// What one probe may connect to, decided from the URL it was asked for, and its abort switch.
 struct SProbeTarget {
   // Only a probe asked for a loopback URL may reach loopback or 0.0.0.0/8: a LAN host must not be
   // able to redirect a probe to a service that listens on this machine alone.
   bool allowLocalMachine = false;
+  CProbeAbort* abort = nullptr;
 };
 
 struct CUrlCleanup {
@@ -59,47 +56,23 @@ bool IsLocalMachineAddress(in_addr address) {
   return IsLoopback(address) || FirstOctet(address) == 0;
 }
 
-// The sockets of the probes in flight. Throwing the switch shuts them down, so that a probe
-// waiting on a silent server wakes at once instead of at libcurl's next progress tick (up to a
-// second later). Sockets are closed under the same lock, so a descriptor number is never shut down
-// after it has been reused.
-std::mutex g_probeSocketsLock;
-std::set<curl_socket_t> g_probeSockets;
-
-bool AbortRequested() {
-  return g_bAbortProbes.load(std::memory_order_acquire);
-}
-
-int OnProbeProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return AbortRequested() ? 1 : 0;
+int OnProbeProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const SProbeTarget*>(target)->abort->Requested() ? 1 : 0;
 }
 
 // Every connection of a probe, the first and each after a redirect, passes here with the address
 // it is about to reach.
 curl_socket_t OnOpenProbeSocket(void* target, curlsocktype, struct curl_sockaddr* address) {
   if (address->family != AF_INET) return CURL_SOCKET_BAD;
+  const auto* probe = static_cast<const SProbeTarget*>(target);
   const auto* peer = reinterpret_cast<const sockaddr_in*>(&address->addr);
-  if (IsLocalMachineAddress(peer->sin_addr) &&
-      !static_cast<const SProbeTarget*>(target)->allowLocalMachine)
-    return CURL_SOCKET_BAD;
-  std::lock_guard<std::mutex> lock(g_probeSocketsLock);
-  if (AbortRequested()) return CURL_SOCKET_BAD;
-  const auto fd =
-      static_cast<curl_socket_t>(OpenSocket(address->family, address->socktype, address->protocol));
-  if (fd == CURL_SOCKET_BAD) return fd;
-  try {
-    g_probeSockets.insert(fd);
-  } catch (...) {
-    CloseSocket(fd);  // no exception may cross libcurl; the probe fails to connect instead
-    return CURL_SOCKET_BAD;
-  }
-  return fd;
+  if (IsLocalMachineAddress(peer->sin_addr) && !probe->allowLocalMachine) return CURL_SOCKET_BAD;
+  return static_cast<curl_socket_t>(
+      probe->abort->OpenSocket(address->family, address->socktype, address->protocol));
 }
 
-int OnCloseProbeSocket(void*, curl_socket_t fd) {
-  std::lock_guard<std::mutex> lock(g_probeSocketsLock);
-  g_probeSockets.erase(fd);
-  return CloseSocket(fd);
+int OnCloseProbeSocket(void* target, curl_socket_t fd) {
+  return static_cast<const SProbeTarget*>(target)->abort->CloseSocket(fd);
 }
 
 // A probe never needs a name: the hosts come as addresses. Refusing every name also keeps a
@@ -140,12 +113,15 @@ bool SetProbeOptions(CURL* handle, const std::string& url, const std::string& po
 }
 
 // Options of this platform: a proxy from the environment must not answer for the LAN hosts, and
-// the abort switch must reach a running transfer.
-bool SetPlatformOptions(CURL* handle) {
+// the abort switch must reach a running transfer and its sockets.
+bool SetPlatformOptions(CURL* handle, SProbeTarget* target) {
   if (curl_easy_setopt(handle, CURLOPT_NOPROXY, "*") != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProbeProgress) != CURLE_OK) return false;
+  if (curl_easy_setopt(handle, CURLOPT_XFERINFODATA, target) != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L) != CURLE_OK) return false;
-  return curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, OnCloseProbeSocket) == CURLE_OK;
+  if (curl_easy_setopt(handle, CURLOPT_CLOSESOCKETFUNCTION, OnCloseProbeSocket) != CURLE_OK)
+    return false;
+  return curl_easy_setopt(handle, CURLOPT_CLOSESOCKETDATA, target) == CURLE_OK;
 }
 
 // What a LAN host may make a probe do: plain HTTP on every hop, a few redirects, no name
@@ -163,29 +139,32 @@ bool SetContainmentOptions(CURL* handle, SProbeTarget* target) {
 }
 
 // True when the transfer counts as an answer of a server; response then holds its body.
-bool PerformProbe(CURL* handle) {
+bool PerformProbe(CURL* handle, const CProbeAbort& abort) {
   const CURLcode result = curl_easy_perform(handle);
   long responseCode = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
   // A time-out or a broken connection after a 200 still counts: the part received is the answer.
-  return responseCode == 200 && result != CURLE_ABORTED_BY_CALLBACK && !AbortRequested();
+  return responseCode == 200 && result != CURLE_ABORTED_BY_CALLBACK && !abort.Requested();
 }
 
 }  // namespace
 
-std::string ProbeServer(std::string url, std::string postFields, long timeoutSeconds) {
+std::string ProbeServer(std::string url, std::string postFields, long timeoutSeconds,
+                        CProbeAbort* abort) {
   std::string response;
-  if (AbortRequested()) return std::string();
+  CProbeAbort unswitched;  // a probe nobody can abort
   SProbeTarget target;
+  target.abort = abort != nullptr ? abort : &unswitched;
+  if (target.abort->Requested()) return std::string();
   in_addr asked{};
   target.allowLocalMachine = ParseIpv4Host(url.c_str(), asked) && IsLoopback(asked);
   EasyHandle handle(curl_easy_init());
   if (!handle) return std::string();
   try {
     if (!SetProbeOptions(handle.get(), url, postFields, timeoutSeconds, &response) ||
-        !SetPlatformOptions(handle.get()) || !SetContainmentOptions(handle.get(), &target))
+        !SetPlatformOptions(handle.get(), &target) || !SetContainmentOptions(handle.get(), &target))
       return std::string();
-    const bool succeeded = PerformProbe(handle.get());
+    const bool succeeded = PerformProbe(handle.get(), *target.abort);
     handle.reset();
     if (succeeded) return response;
   } catch (...) {
@@ -208,11 +187,4 @@ size_t ProbeWriteCallback(char* data, size_t size, size_t count, void* userdata)
   }
   // At the cap the transfer ends; what arrived of a 200 is still the answer.
   return length <= room ? length : 0;
-}
-
-void SetAbortProbes(bool abort) {
-  g_bAbortProbes.store(abort, std::memory_order_release);
-  if (!abort) return;
-  std::lock_guard<std::mutex> lock(g_probeSocketsLock);
-  for (const curl_socket_t fd : g_probeSockets) ShutdownSocket(fd);
 }

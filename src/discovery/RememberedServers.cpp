@@ -9,15 +9,17 @@ constexpr long kRememberedProbeSeconds = 2;
 constexpr const char* kProbedScheme = "http://";
 }  // namespace
 
-std::string ProbeRememberedServer(const std::string& url) {
-  return ProbeServer(url, std::string(), kRememberedProbeSeconds);
-}
-
 bool IsProbedRememberedEntry(const std::string& entry) {
   return entry.starts_with(kProbedScheme);
 }
 
-CRememberedServerProbe::CRememberedServerProbe(ServerProbe probe) : m_probe(std::move(probe)) {}
+CRememberedServerProbe::CRememberedServerProbe(ServerProbe probe) : m_probe(std::move(probe)) {
+  if (!m_probe) {
+    m_probe = [this](const std::string& url) {
+      return ProbeServer(url, std::string(), kRememberedProbeSeconds, &m_probeAbort);
+    };
+  }
+}
 
 CRememberedServerProbe::~CRememberedServerProbe() {
   Stop();

@@ -8,11 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "ProbeAbort.h"
+
 // Asks one URL whether a server answers; empty when none does.
 using ServerProbe = std::function<std::string(const std::string& url)>;
-
-// The probe of a remembered server: a GET with the 2-second limit.
-std::string ProbeRememberedServer(const std::string& url);
 
 // True for the entries worth asking: plain HTTP URLs. conf.dat is edited by hand as well, and
 // anything else (a file, a device, another scheme) could hold start-up or memory for ever.
@@ -30,7 +29,9 @@ class CRememberedServerProbe {
   using LiveHandler = std::function<void(std::size_t index, const std::string& url)>;
   using DoneHandler = std::function<void()>;
 
-  explicit CRememberedServerProbe(ServerProbe probe = ProbeRememberedServer);
+  // probe asks one remembered server; null: the program's probe, a GET with the 2-second limit
+  // under this object's abort switch.
+  explicit CRememberedServerProbe(ServerProbe probe = nullptr);
   ~CRememberedServerProbe();  // Stop(), Join()
   CRememberedServerProbe(const CRememberedServerProbe&) = delete;
   CRememberedServerProbe& operator=(const CRememberedServerProbe&) = delete;
@@ -40,8 +41,10 @@ class CRememberedServerProbe {
   // every onLive has returned (at once on this thread when nothing is to be probed or no thread
   // can start).
   void Start(std::vector<std::string> urls, LiveHandler onLive, DoneHandler onDone);
-  // No further entry is taken; probes in flight end by themselves (or by the abort switch).
+  // No further entry is taken; probes in flight end by themselves (or by AbortProbes).
   void Stop();
+  // The program's probes in flight end at once, empty; later ones too.
+  void AbortProbes() { m_probeAbort.Abort(); }
   // True from Start until onDone has returned.
   bool IsRunning() const;
   void Join();
@@ -49,6 +52,7 @@ class CRememberedServerProbe {
  private:
   void ProbeThreadProc();
 
+  CProbeAbort m_probeAbort;
   ServerProbe m_probe;
   std::vector<std::string> m_urls;
   LiveHandler m_onLive;

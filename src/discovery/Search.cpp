@@ -118,8 +118,7 @@ void CSearch::Shutdown() {
     std::lock_guard<std::mutex> lock(m_csPending);
   }
   m_hostQueued.notify_all();
-  // Process-wide: only worth throwing when this search may have probes in flight.
-  if (m_bSearching) SetAbortProbes(true);
+  m_probeAbort.Abort();
   g_hReplyEvent.Set();
   m_window.CancelPendingCalls();
   JoinThreads();

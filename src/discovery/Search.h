@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ManualResetEvent.h"
+#include "ProbeAbort.h"
 #include "SweepPacing.h"
 
 class CUDP;
@@ -40,8 +41,9 @@ extern std::string g_strLastResponder;
 bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes);
 
 // The probe of one host: its server URL ("http://a.b.c.d/tarvolo", or with ":81" when only port
-// 81 serves the version file), or empty when it serves it on neither port.
-std::string FindServerUrl(const std::string& address);
+// 81 serves the version file), or empty when it serves it on neither port. Under abort (null:
+// none), it ends at once when the switch is thrown.
+std::string FindServerUrl(const std::string& address, CProbeAbort* abort = nullptr);
 
 // One search at a time on the local /24 networks: the node-status sweep on its own thread and,
 // started with it, PROBE_WORKER_COUNT probe workers that probe each answering host as soon as it
@@ -112,6 +114,8 @@ class CSearch {
   // answers.
   std::set<std::string> m_queuedSenders;
 
+  // Thrown at Shutdown: the probes in flight end at once.
+  CProbeAbort m_probeAbort;
   std::thread m_sweepThread;
   std::vector<std::thread> m_workerThreads;
   std::atomic<bool> m_bSearching{false};

@@ -6,13 +6,14 @@
 #include "Search.h"
 #include "SearchWindow.h"
 
-std::string FindServerUrl(const std::string& address) {
+std::string FindServerUrl(const std::string& address, CProbeAbort* abort) {
   const std::string onDefaultPort = "http://" + address + "/tarvolo";
-  if (!ProbeServer(onDefaultPort + "/version.txt", "", kProbeTimeoutSeconds).empty()) {
+  if (!ProbeServer(onDefaultPort + "/version.txt", "", kProbeTimeoutSeconds, abort).empty()) {
     return onDefaultPort;
   }
   const std::string onPort81 = "http://" + address + ":81/tarvolo";
-  if (!ProbeServer(onPort81 + "/version.txt", "", kProbeTimeoutSeconds).empty()) return onPort81;
+  if (!ProbeServer(onPort81 + "/version.txt", "", kProbeTimeoutSeconds, abort).empty())
+    return onPort81;
   return {};
 }
 
@@ -29,7 +30,7 @@ std::string CSearch::PopPendingHost() {
 
 void CSearch::ProbeThreadProc() {
   for (std::string host = PopPendingHost(); !host.empty(); host = PopPendingHost()) {
-    const std::string serverUrl = FindServerUrl(host);
+    const std::string serverUrl = FindServerUrl(host, &m_probeAbort);
     if (!serverUrl.empty()) m_window.ReportServerFound(serverUrl);
   }
   bool last = false;

@@ -24,7 +24,7 @@ inline constexpr UINT WM_UDP_NOTIFY = WM_APP + 2;
 class CTREVASKDlg : public IMainWindow, private IWindowView {
  public:
   // probe asks a remembered server whether it still answers.
-  explicit CTREVASKDlg(ServerProbe probe = ProbeRememberedServer);
+  explicit CTREVASKDlg(ServerProbe probe = nullptr);
   ~CTREVASKDlg() override;
   CTREVASKDlg(const CTREVASKDlg&) = delete;
   CTREVASKDlg& operator=(const CTREVASKDlg&) = delete;

@@ -5,7 +5,6 @@
 
 #include "ConfigStore.h"
 #include "DialogTemplate.h"
-#include "ProbeServer.h"
 #include "SearchProgressView.h"
 #include "WindowSettings.h"
 #include "WindowTexts.h"
@@ -121,7 +120,7 @@ int CMainWindowLogic::CommandForEnter(int focused, bool focusedEnabled) {
 void CMainWindowLogic::ShutdownSearch() {
   m_rememberedProbe.Stop();
   // Remembered servers still being asked need not be waited for.
-  if (m_rememberedProbe.IsRunning()) SetAbortProbes(true);
+  if (m_rememberedProbe.IsRunning()) m_rememberedProbe.AbortProbes();
   m_search.Shutdown();  // also releases a probe thread waiting to list its server
   m_rememberedProbe.Join();
 }

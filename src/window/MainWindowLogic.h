@@ -25,8 +25,8 @@ class IWindowView;
 // calls (ISearchWindow), which run on the UI thread through the view.
 class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
  public:
-  // probe asks a remembered server whether it still answers.
-  explicit CMainWindowLogic(IWindowView& view, ServerProbe probe = ProbeRememberedServer);
+  // probe asks a remembered server whether it still answers (null: the program's own probe).
+  explicit CMainWindowLogic(IWindowView& view, ServerProbe probe = nullptr);
   ~CMainWindowLogic() override;  // ShutdownSearch()
   CMainWindowLogic(const CMainWindowLogic&) = delete;
   CMainWindowLogic& operator=(const CMainWindowLogic&) = delete;

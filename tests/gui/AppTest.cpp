@@ -49,7 +49,6 @@ class AppTest : public testing::Test {
  protected:
   void SetUp() override {
     TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
-    SetAbortProbes(false);
     SetModuleDirectoryForTesting(m_directory.Path() + "/");
     m_set = true;
   }

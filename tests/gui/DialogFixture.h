@@ -60,7 +60,6 @@ class DialogFixture : public testing::Test {
   void SetUp() override {
     TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
     ASSERT_FALSE(m_directory.Path().empty());
-    SetAbortProbes(false);  // an earlier window's shutdown threw the switch
     SetModuleDirectoryForTesting(m_directory.Path() + "/");
     CreateConfigStore();
     m_set = true;

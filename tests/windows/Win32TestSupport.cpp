@@ -61,7 +61,6 @@ CRecordedShell::~CRecordedShell() {
 }
 
 CWindowFixture::CWindowFixture(std::vector<std::string> remembered, ServerProbe probe) {
-  SetAbortProbes(false);  // an earlier window's shutdown threw the switch
   g_pConfig = new ConfigStore;
   g_pConfig->m_serverUrls = std::move(remembered);
   m_dialog = std::make_unique<CTREVASKDlg>(std::move(probe));

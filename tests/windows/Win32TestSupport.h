@@ -41,8 +41,7 @@ class CRecordedShell {
 // and opens recorded and settings of its own (the remembered servers given, conf.dat nowhere).
 class CWindowFixture {
  public:
-  explicit CWindowFixture(std::vector<std::string> remembered = {},
-                          ServerProbe probe = ProbeRememberedServer);
+  explicit CWindowFixture(std::vector<std::string> remembered = {}, ServerProbe probe = nullptr);
   ~CWindowFixture();
 
   CTREVASKDlg& Dialog() { return *m_dialog; }

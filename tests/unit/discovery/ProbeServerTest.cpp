@@ -13,6 +13,7 @@
 
 #include "HttpTestServer.h"
 #include "PrivateNetwork.h"
+#include "ProbeAbort.h"
 #include "ProbeServer.h"
 #include "SilentNameServer.h"
 #include "TestEnvironment.h"
@@ -24,11 +25,6 @@ constexpr const char* kUserAgent =
     ".NET CLR 3.5.30729; .NET CLR 3.0.30729)";
 // Long enough that a probe which ignored the abort switch would visibly return a partial body.
 constexpr long kLongTimeoutSeconds = 20;
-
-// The switch is process-wide: a failing test must not leave it thrown for the next one.
-struct CAbortSwitchReset {
-  ~CAbortSwitchReset() { SetAbortProbes(false); }
-};
 
 struct CProbeCase {
   const char* name;
@@ -188,29 +184,32 @@ TEST(ProbeServerTest, ProxyFromTheEnvironmentIsNotAsked) {
 }
 
 TEST(ProbeServerTest, AbortSwitchEndsARunningProbeEmpty) {
-  CAbortSwitchReset reset;
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
   server.ServeStall(kVersionPath, 200, "partial");
+  CProbeAbort abort;
   std::string result = "not returned";
   std::thread probe(
-      [&] { result = ProbeServer(server.Url(kVersionPath), "", kLongTimeoutSeconds); });
+      [&] { result = ProbeServer(server.Url(kVersionPath), "", kLongTimeoutSeconds, &abort); });
   const bool arrived = server.WaitForRequests(1);
-  SetAbortProbes(true);
+  abort.Abort();
   probe.join();
   ASSERT_TRUE(arrived);
   EXPECT_EQ(result, "");
 }
 
-TEST(ProbeServerTest, AbortSwitchStopsLaterProbesUntilReset) {
-  CAbortSwitchReset reset;
+// A switch stops only the probes made under it, and every later one of them.
+TEST(ProbeServerTest, AbortSwitchStopsLaterProbesUnderItAndNoOthers) {
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
   server.ServeStatus(kVersionPath, 200, "v");
-  SetAbortProbes(true);
-  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), "");
-  SetAbortProbes(false);
+  CProbeAbort thrown;
+  CProbeAbort untouched;
+  thrown.Abort();
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2, &thrown), "");
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2, &untouched), "v");
   EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), "v");
+  EXPECT_EQ(server.RequestCount(), 2u) << "a thrown switch opens no connection";
 }
 
 TEST(ProbeServerTest, ConcurrentProbesKeepTheirOwnBodies) {

@@ -31,7 +31,6 @@ class CSearchFixture : public testing::Test {
  protected:
   void SetUp() override {
     TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
-    SetAbortProbes(false);
     ASSERT_TRUE(m_directory.Created());
     SetModuleDirectoryForTesting(m_directory.Path() + "/");
     SaveServers(kEarlierServers);

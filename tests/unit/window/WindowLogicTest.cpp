@@ -42,7 +42,6 @@ const std::string kServerC = "http://127.0.0.33/tarvolo";
 class WindowLogicTest : public testing::Test {
  protected:
   void SetUp() override {
-    SetAbortProbes(false);
     ASSERT_TRUE(m_directory.Created());
     SetModuleDirectoryForTesting(m_directory.Path() + "/");
   }
@@ -51,7 +50,6 @@ class WindowLogicTest : public testing::Test {
     m_ui.Run([this] { m_logic.ShutdownSearch(); });
     DestroyConfigStore();
     ResetModuleDirectoryForTesting();
-    SetAbortProbes(false);
   }
 
   // Opens the window on a machine with these addresses, remembering these servers.
