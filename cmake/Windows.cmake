@@ -21,6 +21,7 @@ set(TREVASK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sourc
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${TREVASK_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(tests/common)
 add_subdirectory(tests/windows)
 
 # The Windows deliverable, a portable zip: trevask.exe and a README.txt for its users, in one

@@ -1,14 +1,6 @@
 #include "HttpTestServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cstdint>
 #include <list>
 #include <memory>
 
@@ -53,20 +45,32 @@ std::string CompleteReply(int status, const std::string& extraHeaders, const std
 }
 
 // Serves the chunks until the client goes away or the server stops.
-void SendEndlessBody(int fd, int stopFd, const CHttpTestServer::Behaviour& behaviour) {
-  if (!SendAll(fd, stopFd,
+void SendEndlessBody(NativeSocket connection, const CWaitableFlag& stop,
+                     const CHttpTestServer::Behaviour& behaviour) {
+  if (!SendAll(connection, stop,
                StatusLine(200) + "Content-Type: text/plain\r\nConnection: close\r\n\r\n"))
     return;
   const std::string chunk(behaviour.chunkBytes, 'x');
   const int pauseMs = static_cast<int>(behaviour.interval.count());
   for (;;) {
-    if (!SendAll(fd, stopFd, chunk)) return;
+    if (!SendAll(connection, stop, chunk)) return;
     // Paces the stream; readable here means the client closed or the server stops.
-    if (WaitForSocket(fd, POLLIN, stopFd, pauseMs) != EWaitResult::kTimedOut) return;
+    if (WaitForSocket(connection, EWaitFor::kReadable, stop, pauseMs) != EWaitResult::kTimedOut)
+      return;
   }
 }
 
-void Reply(int fd, int stopFd, const CHttpTestServer::Behaviour& behaviour) {
+void AnswerAtGate(NativeSocket connection, const CWaitableFlag& stop,
+                  const CHttpTestServer::Behaviour& behaviour) {
+  const CRequestGate::EHeld outcome = behaviour.gate->Hold(connection, stop);
+  if (outcome == CRequestGate::EHeld::kAnswer &&
+      SendAll(connection, stop, CompleteReply(behaviour.status, "", behaviour.body)))
+    DrainUntilClosed(connection, stop);
+  behaviour.gate->Ended(outcome);
+}
+
+void Reply(NativeSocket connection, const CWaitableFlag& stop,
+           const CHttpTestServer::Behaviour& behaviour) {
   using Kind = CHttpTestServer::Behaviour::Kind;
   switch (behaviour.kind) {
     // After a complete reply the client closes first, so the TIME_WAIT is on its side, where
@@ -74,43 +78,37 @@ void Reply(int fd, int stopFd, const CHttpTestServer::Behaviour& behaviour) {
     // connections a second.
     case Kind::kStatus:
       if (behaviour.thinkTime.count() > 0 &&
-          WaitForSocket(-1, 0, stopFd, static_cast<int>(behaviour.thinkTime.count())) !=
-              EWaitResult::kTimedOut)
+          WaitForSocket(kNoSocket, EWaitFor::kReadable, stop,
+                        static_cast<int>(behaviour.thinkTime.count())) != EWaitResult::kTimedOut)
         return;
-      if (SendAll(fd, stopFd, CompleteReply(behaviour.status, "", behaviour.body)))
-        DrainUntilClosed(fd, stopFd);
+      if (SendAll(connection, stop, CompleteReply(behaviour.status, "", behaviour.body)))
+        DrainUntilClosed(connection, stop);
       return;
     case Kind::kRedirect:
-      if (SendAll(fd, stopFd,
+      if (SendAll(connection, stop,
                   CompleteReply(behaviour.status, "Location: " + behaviour.location + "\r\n", "")))
-        DrainUntilClosed(fd, stopFd);
+        DrainUntilClosed(connection, stop);
       return;
     case Kind::kStall:
-      if (SendAll(fd, stopFd,
+      if (SendAll(connection, stop,
                   StatusLine(behaviour.status) + "Content-Type: text/plain\r\nContent-Length: " +
                       std::to_string(behaviour.body.size() + 1000000) + "\r\n\r\n" +
                       behaviour.body))
-        DrainUntilClosed(fd, stopFd);
+        DrainUntilClosed(connection, stop);
       return;
     case Kind::kSilence:
-      DrainUntilClosed(fd, stopFd);
+      DrainUntilClosed(connection, stop);
       return;
     case Kind::kEndless:
-      SendEndlessBody(fd, stopFd, behaviour);
+      SendEndlessBody(connection, stop, behaviour);
       return;
     case Kind::kGarbage:
-      SendAll(fd, stopFd, behaviour.body);
+      SendAll(connection, stop, behaviour.body);
+      return;
+    case Kind::kGated:
+      AnswerAtGate(connection, stop, behaviour);
       return;
   }
-}
-
-std::string LocalAddressOf(int fd) {
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  char text[INET_ADDRSTRLEN] = "";
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-    inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
-  return text;
 }
 
 CHttpTestServer::Request ParseRequest(std::string raw, std::size_t headLength) {
@@ -159,44 +157,26 @@ CHttpTestServer::~CHttpTestServer() {
 }
 
 bool CHttpTestServer::Start(const std::string& address, unsigned short port) {
-  if (m_listenFd >= 0 || m_stopFd >= 0) return false;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(port);
-  if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1) return false;
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const int on = 1;
-  socklen_t length = sizeof local;
-  if (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 || listen(fd, 128) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) {
-    close(fd);
-    return false;
-  }
-  m_stopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (m_stopFd < 0) {
-    close(fd);
-    return false;
-  }
-  m_listenFd = fd;
+  if (m_stop) return false;
+  auto stop = std::make_unique<CWaitableFlag>();
+  if (!stop->Valid()) return false;
+  const NativeSocket listener = ListenOn(address, port);
+  if (listener == kNoSocket) return false;
+  m_stop = std::move(stop);
+  m_listener = listener;
   m_address = address;
-  m_port = ntohs(local.sin_port);
+  m_port = port;
   m_acceptThread = std::thread(&CHttpTestServer::AcceptLoop, this);
   return true;
 }
 
 void CHttpTestServer::Stop() {
-  if (m_stopFd < 0) return;
-  const std::uint64_t one = 1;
-  if (write(m_stopFd, &one, sizeof one) < 0) {
-    // An eventfd write only fails on overflow, which a single write cannot cause.
-  }
+  if (!m_stop) return;
+  m_stop->Set();
   if (m_acceptThread.joinable()) m_acceptThread.join();
-  close(m_listenFd);
-  close(m_stopFd);
-  m_listenFd = -1;
-  m_stopFd = -1;
+  CloseSocket(m_listener);
+  m_listener = kNoSocket;
+  m_stop.reset();
 }
 
 std::string CHttpTestServer::Url(const std::string& path) const {
@@ -206,18 +186,18 @@ std::string CHttpTestServer::Url(const std::string& path) const {
 
 void CHttpTestServer::AcceptLoop() {
   std::list<std::unique_ptr<CConnection>> connections;
-  while (WaitForSocket(m_listenFd, POLLIN, m_stopFd, -1) == EWaitResult::kReady) {
-    const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) continue;
+  while (WaitForSocket(m_listener, EWaitFor::kReadable, *m_stop, -1) == EWaitResult::kReady) {
+    const NativeSocket accepted = AcceptConnection(m_listener);
+    if (accepted == kNoSocket) continue;
     JoinFinished(connections);
     if (connections.size() >= kMaxConnections) {
-      close(fd);
+      CloseSocket(accepted);
       continue;
     }
     auto connection = std::make_unique<CConnection>();
     CConnection* raw = connection.get();
-    raw->thread = std::thread([this, fd, raw] {
-      ServeConnection(fd);
+    raw->thread = std::thread([this, accepted, raw] {
+      ServeConnection(accepted);
       raw->finished.store(true);
     });
     connections.push_back(std::move(connection));
@@ -225,18 +205,18 @@ void CHttpTestServer::AcceptLoop() {
   for (auto& connection : connections) connection->thread.join();
 }
 
-void CHttpTestServer::ServeConnection(int fd) {
+void CHttpTestServer::ServeConnection(NativeSocket connection) {
   std::string raw;
   std::size_t headLength = 0;
-  if (ReadRequestBytes(fd, m_stopFd, raw, headLength)) {
+  if (ReadRequestBytes(connection, *m_stop, raw, headLength)) {
     Request request = ParseRequest(std::move(raw), headLength);
-    request.localAddress = LocalAddressOf(fd);
+    request.localAddress = LocalAddressOf(connection);
     const Behaviour behaviour = BehaviourFor(request.target);
     Record(std::move(request));
-    Reply(fd, m_stopFd, behaviour);
-    shutdown(fd, SHUT_WR);
+    Reply(connection, *m_stop, behaviour);
+    ShutdownSending(connection);
   }
-  close(fd);
+  CloseSocket(connection);
 }
 
 void CHttpTestServer::SetBehaviour(const std::string& path, Behaviour behaviour) {
@@ -309,6 +289,16 @@ void CHttpTestServer::ServeGarbage(const std::string& path, std::string bytes) {
   Behaviour behaviour;
   behaviour.kind = Behaviour::Kind::kGarbage;
   behaviour.body = std::move(bytes);
+  SetBehaviour(path, std::move(behaviour));
+}
+
+void CHttpTestServer::ServeAtGate(const std::string& path, CRequestGate& gate, int status,
+                                  std::string body) {
+  Behaviour behaviour;
+  behaviour.kind = Behaviour::Kind::kGated;
+  behaviour.status = status;
+  behaviour.body = std::move(body);
+  behaviour.gate = &gate;
   SetBehaviour(path, std::move(behaviour));
 }
 

@@ -4,16 +4,21 @@
 #include <condition_variable>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "RequestGate.h"
+#include "TestSockets.h"
+
 // The path a probe asks a host for: the application's version file.
 inline constexpr const char* kVersionPath = "/tarvolo/version.txt";
 
-// A small HTTP/1.1 server for the tests: one listening socket on a loopback address, a thread that
-// accepts and one thread per connection, each serving one request and closing. Every path gets
+// A small HTTP/1.1 server for the tests, on Linux and on Windows: one listening socket on a
+// loopback address, a thread that accepts and one thread per connection, each serving one request
+// and closing. Every path gets
 // the canned behaviour set for it; "*" stands for every path without one of its own, and a path
 // with neither answers 404 "not found". Every wait inside the server also watches the stop
 // signal, so Stop (and the destructor) returns promptly even while replies stall or never end.
@@ -70,6 +75,9 @@ class CHttpTestServer {
                         std::chrono::milliseconds interval);
   // Sends bytes as they are, then closes.
   void ServeGarbage(const std::string& path, std::string bytes);
+  // Holds the request at gate, then answers status with body as ServeStatus does, unless the
+  // client went away or the server stops first. The gate must outlive the server.
+  void ServeAtGate(const std::string& path, CRequestGate& gate, int status, std::string body);
 
   // The requests received so far, in order of arrival (the first 10000 are kept).
   std::vector<Request> Requests() const;
@@ -80,7 +88,7 @@ class CHttpTestServer {
 
   // What a connection does after reading its request. Internal; public for the reply helpers.
   struct Behaviour {
-    enum class Kind { kStatus, kRedirect, kStall, kSilence, kEndless, kGarbage };
+    enum class Kind { kStatus, kRedirect, kStall, kSilence, kEndless, kGarbage, kGated };
     Kind kind = Kind::kStatus;
     int status = 404;
     std::string body = "not found";
@@ -88,19 +96,20 @@ class CHttpTestServer {
     std::size_t chunkBytes = 0;
     std::chrono::milliseconds interval{0};
     std::chrono::milliseconds thinkTime{0};
+    CRequestGate* gate = nullptr;
   };
 
  private:
   void AcceptLoop();
-  void ServeConnection(int fd);
+  void ServeConnection(NativeSocket connection);
   void SetBehaviour(const std::string& path, Behaviour behaviour);
   Behaviour BehaviourFor(const std::string& target) const;
   void Record(Request request);
 
   std::string m_address;
   unsigned short m_port = 0;
-  int m_listenFd = -1;
-  int m_stopFd = -1;  // an eventfd that becomes readable once, at Stop
+  NativeSocket m_listener = kNoSocket;
+  std::unique_ptr<CWaitableFlag> m_stop;  // set at Stop
   std::thread m_acceptThread;
 
   mutable std::mutex m_lock;

@@ -1,15 +1,8 @@
 #include "NodeStatusResponders.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdint>
-
 namespace {
+
+constexpr unsigned short kNodeStatusPort = 137;
 
 // A node-status response naming one workstation, as a Windows host would send it.
 std::string NodeStatusResponse() {
@@ -30,32 +23,23 @@ std::string NodeStatusResponse() {
 
 CNodeStatusResponders::~CNodeStatusResponders() {
   if (m_thread.joinable()) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(m_stopFd, &one, sizeof one);
+    m_stop->Set();
     m_thread.join();
   }
-  for (const Responder& responder : m_responders) close(responder.fd);
-  if (m_stopFd >= 0) close(m_stopFd);
+  for (const Responder& responder : m_responders) CloseSocket(responder.socket);
 }
 
 bool CNodeStatusResponders::Add(const std::string& address, EAnswer answer) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(137);
-  if (inet_pton(AF_INET, address.c_str(), &local.sin_addr) != 1 ||
-      bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    close(fd);
-    return false;
-  }
-  m_responders.push_back({address, answer, fd});
+  const NativeSocket socket = BindDatagramSocket(address, kNodeStatusPort);
+  if (socket == kNoSocket) return false;
+  m_responders.push_back({address, answer, socket});
   return true;
 }
 
 bool CNodeStatusResponders::Start() {
-  m_stopFd = eventfd(0, EFD_CLOEXEC);
-  if (m_stopFd < 0) return false;
+  if (m_stop) return false;
+  m_stop = std::make_unique<CWaitableFlag>();
+  if (!m_stop->Valid()) return false;
   m_thread = std::thread(&CNodeStatusResponders::Serve, this);
   return true;
 }
@@ -67,24 +51,21 @@ int CNodeStatusResponders::RequestsTo(const std::string& address) const {
 }
 
 void CNodeStatusResponders::Serve() {
-  std::vector<pollfd> watched{{m_stopFd, POLLIN, 0}};
-  for (const Responder& responder : m_responders) watched.push_back({responder.fd, POLLIN, 0});
+  std::vector<SWatch> watched{{m_stop->Handle(), EWaitFor::kReadable}};
+  for (const Responder& responder : m_responders)
+    watched.push_back({responder.socket, EWaitFor::kReadable});
   for (;;) {
-    if (poll(watched.data(), watched.size(), -1) < 0) continue;
-    if (watched[0].revents != 0) return;
-    for (std::size_t i = 1; i < watched.size(); ++i) {
-      if (watched[i].revents != 0) Answer(m_responders[i - 1]);
-    }
+    const int ready = WaitForAny(watched, -1);
+    if (ready == 0 || ready == kWaitFailed) return;
+    // Every socket with a request waiting is answered, in the order added.
+    for (const Responder& responder : m_responders) Answer(responder);
   }
 }
 
 void CNodeStatusResponders::Answer(const Responder& responder) {
   char request[1024];
   sockaddr_in asker{};
-  socklen_t askerLength = sizeof asker;
-  const ssize_t got = recvfrom(responder.fd, request, sizeof request, 0,
-                               reinterpret_cast<sockaddr*>(&asker), &askerLength);
-  if (got < 0) return;
+  if (ReceiveDatagram(responder.socket, request, sizeof request, asker) < 0) return;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_requests[responder.address];
@@ -112,8 +93,5 @@ void CNodeStatusResponders::Answer(const Responder& responder) {
     case EAnswer::kSilent:
       return;
   }
-  for (int i = 0; i < copies; ++i) {
-    sendto(responder.fd, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&asker),
-           askerLength);
-  }
+  for (int i = 0; i < copies; ++i) SendDatagram(responder.socket, reply, asker);
 }

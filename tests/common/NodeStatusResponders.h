@@ -1,13 +1,16 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-// Stand-ins for the NetBIOS name services of the swept hosts: UDP sockets on address:137, served
-// by one thread, each answering whoever asked in its own way.
+#include "TestSockets.h"
+
+// Stand-ins for the NetBIOS name services of the swept hosts, on Linux and on Windows: UDP
+// sockets on address:137, served by one thread, each answering whoever asked in its own way.
 class CNodeStatusResponders {
  public:
   enum class EAnswer {
@@ -34,13 +37,13 @@ class CNodeStatusResponders {
   struct Responder {
     std::string address;
     EAnswer answer;
-    int fd;
+    NativeSocket socket;
   };
   void Serve();
   void Answer(const Responder& responder);
 
   std::vector<Responder> m_responders;  // in the order added: served in that order
-  int m_stopFd = -1;
+  std::unique_ptr<CWaitableFlag> m_stop;
   std::thread m_thread;
   mutable std::mutex m_mutex;
   std::map<std::string, int> m_requests;

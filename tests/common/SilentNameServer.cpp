@@ -1,26 +1,18 @@
 #include "SilentNameServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 CSilentNameServer::~CSilentNameServer() {
-  if (m_fd >= 0) close(m_fd);
+  if (m_socket != kNoSocket) CloseSocket(m_socket);
   if (!m_resolvConf.empty()) unlink(m_resolvConf.c_str());
 }
 
 bool CSilentNameServer::Start() {
-  m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  sockaddr_in local{};
-  local.sin_family = AF_INET;
-  local.sin_port = htons(53);
-  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (m_fd < 0 || bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0)
-    return false;
+  m_socket = BindDatagramSocket("127.0.0.1", 53);
+  if (m_socket == kNoSocket) return false;
   char path[] = "/tmp/trevask-resolv-XXXXXX";
   const int file = mkstemp(path);
   if (file < 0) return false;
@@ -40,6 +32,6 @@ bool CSilentNameServer::UseOnThisThread() const {
 int CSilentNameServer::QueriesReceived() const {
   int queries = 0;
   char datagram[512];
-  while (queries < 100000 && recv(m_fd, datagram, sizeof datagram, MSG_DONTWAIT) >= 0) ++queries;
+  while (queries < 100000 && ReceiveSome(m_socket, datagram, sizeof datagram) >= 0) ++queries;
   return queries;
 }

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "TestSockets.h"
+
 // A name server on 127.0.0.1:53 that reads every query and never answers, and an
 // /etc/resolv.conf naming it that a thread can put in place for itself (a private mount
 // namespace). Only inside a network namespace of the caller's own.
@@ -21,6 +23,6 @@ class CSilentNameServer {
   int QueriesReceived() const;
 
  private:
-  int m_fd = -1;
+  NativeSocket m_socket = kNoSocket;
   std::string m_resolvConf;
 };

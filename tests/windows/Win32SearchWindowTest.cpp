@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "../gui/WrittenTexts.h"  // the texts as written, shared with the Linux window tests
-#include "LoopbackTarvoloHost.h"
+#include "HttpTestServer.h"
 #include "ModuleDirectoryForTesting.h"
+#include "NodeStatusResponders.h"
 #include "SavedServers.h"
 #include "TestFiles.h"
 #include "WideText.h"
@@ -94,8 +95,11 @@ TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork)
   const CModuleDirectoryForTest settings(directory.Path() + "\\");
   // 127.0.0.1: Wine binds a UDP socket given one address to all of them, and its answers then
   // come from the address the route picks, which is this one.
-  CLoopbackTarvoloHost host("127.0.0.1");
-  ASSERT_TRUE(host.Started());
+  CNodeStatusResponders nodeStatus;
+  CHttpTestServer web;
+  web.ServeStatus(kVersionPath, 200, "1.0");
+  ASSERT_TRUE(nodeStatus.Add("127.0.0.1", CNodeStatusResponders::EAnswer::kNodeStatus) &&
+              nodeStatus.Start() && web.Start("127.0.0.1", 80));
   StartSearchWithEnter();
   EXPECT_TRUE(m_window.Pump([&] { return IsWindowEnabled(m_window.Item(1000)) != FALSE; }));
   const std::string url = "http://127.0.0.1/tarvolo";

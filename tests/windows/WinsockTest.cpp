@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "HttpTestServer.h"
 #include "LocalNetworks.h"
-#include "LoopbackWebServer.h"
 #include "ProbeServer.h"
 #include "UdpSocket.h"
 
@@ -80,10 +80,11 @@ TEST(LocalAddressesTest, OnlyLoopbackWhenNoAdapterIsConnected) {
 
 TEST(ProbeServerTest, AnswersAreTheBodiesOfA200) {
   const std::string huge(kMaxProbeBodyBytes + 4096, 'v');
-  CLoopbackWebServer server({{"/tarvolo/version.txt", CLoopbackWebServer::Ok("1.2.3")},
-                             {"/huge", CLoopbackWebServer::Ok(huge)},
-                             {"/moved", CLoopbackWebServer::Redirect("/tarvolo/version.txt")}});
-  ASSERT_TRUE(server.Started());
+  CHttpTestServer server;
+  server.ServeStatus("/tarvolo/version.txt", 200, "1.2.3");
+  server.ServeStatus("/huge", 200, huge);
+  server.ServeRedirect("/moved", 302, "/tarvolo/version.txt");
+  ASSERT_TRUE(server.Start());
   struct SCase {
     const char* path;
     std::string expected;
@@ -98,10 +99,11 @@ TEST(ProbeServerTest, AnswersAreTheBodiesOfA200) {
 }
 
 TEST(ProbeServerTest, RedirectsOffHttpOrToANameAreNotFollowed) {
-  CLoopbackWebServer server({{"/file", CLoopbackWebServer::Redirect("file:///C:/windows/win.ini")},
-                             {"/name", CLoopbackWebServer::Redirect("http://localhost/")},
-                             {"/ftp", CLoopbackWebServer::Redirect("ftp://127.0.0.1/")}});
-  ASSERT_TRUE(server.Started());
+  CHttpTestServer server;
+  server.ServeRedirect("/file", 302, "file:///C:/windows/win.ini");
+  server.ServeRedirect("/name", 302, "http://localhost/");
+  server.ServeRedirect("/ftp", 302, "ftp://127.0.0.1/");
+  ASSERT_TRUE(server.Start());
   for (const char* path : {"/file", "/name", "/ftp"}) {
     EXPECT_EQ(ProbeServer(server.Url(path), "", 2), "") << path;
   }
