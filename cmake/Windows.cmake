@@ -12,9 +12,7 @@ find_package(CURL REQUIRED CONFIG)
 add_subdirectory(src/settings)
 add_subdirectory(src/discovery)
 add_subdirectory(src/window)
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/src/win32/CMakeLists.txt)
-  add_subdirectory(src/win32)
-endif()
+add_subdirectory(src/win32)
 
 # GoogleTest from Debian's sources, built with the cross compiler.
 set(TREVASK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source tree")
@@ -27,6 +25,4 @@ add_subdirectory(tests/windows)
 # The Windows deliverable, a portable zip: trevask.exe and a README.txt for its users, in one
 # folder (its conf.dat lands beside the .exe).
 #   cmake --build --preset windows --target package-zip  ->  build/windows/trevask-VERSION-win64.zip
-if(TARGET trevask)
-  include(${CMAKE_CURRENT_LIST_DIR}/WindowsZip.cmake)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsZip.cmake)
