@@ -1,8 +1,9 @@
 """Driving the lab and the real trevask in it, as a person at the keyboard would.
 
-Shared by the lab tests, scripts/demo and bench/run. Everything that sends packets runs in the
-lab's namespaces (lab/lab); the X server is a private Xvfb unless a display is asked for.
-Every wait here polls a condition with an upper bound; nothing sleeps to synchronise.
+Shared by the lab tests (through labcase.py), scripts/demo and the lab benchmarks (through
+labbench.py). Everything that sends packets runs in the lab's namespaces (lab/lab); the X server
+is a private Xvfb unless a display is asked for. Every wait here polls a condition with an upper
+bound; nothing sleeps to synchronise.
 """
 
 import os
@@ -426,9 +427,13 @@ class WineClient(Client):
         return super().peak_rss_kib() if self.program_pid() else 0
 
 
+def is_windows_program(binary):
+    return str(binary).endswith(".exe")
+
+
 def make_client(lab, display, binary, work_dir):
     """A Client for the Linux program, a WineClient for the Windows one (a .exe)."""
-    kind = WineClient if str(binary).endswith(".exe") else Client
+    kind = WineClient if is_windows_program(binary) else Client
     return kind(lab, display, binary, work_dir)
 
 

@@ -6,8 +6,6 @@ ctest runs each case as its own test, lab.test_lab.CLASS.test_... (label lab), i
 scripts/test's private network namespace.
 """
 
-import argparse
-import os
 import shutil
 import signal
 import subprocess
@@ -17,90 +15,15 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
+import labcase  # noqa: E402
 import labrun  # noqa: E402
-
-BINARY = None
-SKIPPED_EXIT_CODE = 77
-SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                     "WARNING: ThreadSanitizer")
-TOOLS = ("ip", "unshare", "Xvfb", "xdotool", "nmbd", "nginx", "python3")
-
-
-def skip_unless(condition, reason):
-    """Skips a case that cannot run here; under CI, where everything must run, fails instead."""
-    if condition:
-        return
-    if os.environ.get("CI") == "true":
-        raise AssertionError(f"cannot run: {reason}")
-    raise unittest.SkipTest(reason)
-
-
-class LabCase(unittest.TestCase):
-    """A lab of the given hosts, a private X server and a work directory for the client."""
-
-    hosts = ("base",)
-
-    def setUp(self):
-        skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,
-                    "the lab needs root (network namespaces)")
-        missing = [tool for tool in TOOLS if shutil.which(tool) is None]
-        skip_unless(not missing, f"missing tools: {' '.join(missing)} (run scripts/setup)")
-        skip_unless(BINARY and Path(BINARY).is_file(), f"no trevask binary at {BINARY}")
-        self.work = labrun.temp_dir("trevask-lab-test-")
-        self.lab = labrun.Lab(self.work / "lab", self.hosts)
-        self.display = labrun.Display(self.lab, log_path=self.work / "xvfb.log")
-        self.clients = []
-        self.addCleanup(self.tear_down_lab)
-        self.lab.up()
-        self.display.start()
-
-    def tear_down_lab(self):
-        for client in self.clients:
-            client.kill()
-        ended = self.display.stop()
-        if ended is not None:
-            print(f"Xvfb had ended by itself with status {ended}", file=sys.stderr)
-        self.lab.down()
-        if self._outcome_ok():
-            shutil.rmtree(self.work, ignore_errors=True)
-        else:
-            print(f"kept for inspection: {self.work}", file=sys.stderr)
-
-    def _outcome_ok(self):
-        result = self._outcome.result
-        return not any(test is self for test, _ in result.failures + result.errors)
-
-    def client(self):
-        client = labrun.Client(self.lab, self.display, BINARY, self.work / "client")
-        self.clients.append(client)
-        client.start()
-        client.wait_window()
-        return client
-
-    def close(self, client, timeout=30):
-        """Escape; answers the exit code and the seconds the program took to end."""
-        return client.close(timeout)
-
-    def assert_clean_exit(self, client, code):
-        self.assertEqual(code, 0, client.stderr())
-        for report in SANITIZER_REPORTS:
-            self.assertNotIn(report, client.stderr())
-
-    def assert_found_exactly(self, urls, expected):
-        self.assertEqual(len(urls), len(set(urls)), f"listed twice: {urls}")
-        self.assertCountEqual(urls, expected)
+from labcase import LabCase  # noqa: E402
 
 
 class Search(LabCase):
     def test_finds_exactly_the_servers_and_saves_them(self):
-        client = self.client()
-        client.start_search()
-        conf = client.wait_conf()
-        found = labrun.conf_urls(conf)
-        self.assert_found_exactly(found, self.lab.expected())
-        self.assertEqual(conf, labrun.expected_conf(found))
-        client.round_trip()
-        code, _ = client.close()
+        client, _ = self.search_the_lab()
+        code, _ = self.close(client)
         self.assert_clean_exit(client, code)
         self.assertEqual(client.opened_servers(), [], "several servers found: none is opened")
 
@@ -115,7 +38,7 @@ class SingleServer(LabCase):
         self.assertEqual(client.wait_conf(), labrun.expected_conf([expected]))
         labrun.wait_until(client.opened_servers, 20, "the server to be opened")
         client.round_trip()
-        code, _ = client.close()
+        code, _ = self.close(client)
         self.assert_clean_exit(client, code)
         self.assertEqual(client.opened_servers(), [expected])
 
@@ -128,7 +51,7 @@ class Restart(LabCase):
         first = self.client()
         first.start_search()
         remembered = labrun.conf_urls(first.wait_conf())
-        code, _ = first.close()
+        code, _ = self.close(first)
         self.assert_clean_exit(first, code)
         dead_url = f"http://{self.lab.address(self.dead_host)}/tarvolo"
         self.assertIn(dead_url, remembered)
@@ -140,7 +63,7 @@ class Restart(LabCase):
         expected = [url for url in reversed(remembered) if url != dead_url]
         labrun.wait_until(lambda: second.read_rows() == expected, 60,
                           f"the remembered servers {expected} to be listed")
-        code, _ = second.close()
+        code, _ = self.close(second)
         self.assert_clean_exit(second, code)
         requests = self.lab.log("web80", "netbios").count("request from")
         self.assertEqual(requests, 1, "the second start must not search")
@@ -185,7 +108,7 @@ class HostileHosts(LabCase):
                          "the window must answer while the flood runs")
         found = labrun.conf_urls(client.wait_conf())
         self.assert_found_exactly(found, self.lab.expected())
-        code, _ = client.close()
+        code, _ = self.close(client)
         self.assert_clean_exit(client, code)
         for host in ("endless", "redirloop", "redirlocal", "redirname"):
             self.assertIn("/tarvolo/version.txt", self.lab.log(host, "web"),
@@ -206,8 +129,7 @@ class LabTool(unittest.TestCase):
     """lab/lab itself: down leaves no process and no namespace behind."""
 
     def test_down_ends_every_process_and_namespace_it_made(self):
-        skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,
-                    "the lab needs root (network namespaces)")
+        labcase.needs_root()
         work = labrun.temp_dir("trevask-lab-test-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
         lab = labrun.Lab(work / "lab", ["single", "flood"])
@@ -225,20 +147,5 @@ class LabTool(unittest.TestCase):
         self.assertEqual([ns for ns in namespaces if ns in listed.split()], [])
 
 
-def main():
-    global BINARY
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", default=os.environ.get("TREVASK_BINARY"))
-    args, rest = parser.parse_known_args()
-    BINARY = args.binary
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-    result = program.result
-    if not result.wasSuccessful():
-        return 1
-    if result.skipped and len(result.skipped) == result.testsRun:
-        return SKIPPED_EXIT_CODE
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(labcase.main("--binary", "TREVASK_BINARY"))

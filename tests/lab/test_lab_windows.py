@@ -4,53 +4,26 @@
 
 Run one case:  lab/isolated python3 tests/lab/test_lab_windows.py --exe PATH Search.test_...
 ctest runs each case as its own test, lab.test_lab_windows.CLASS.test_... (label lab), in the
-windows preset. The lab, the display, the wait bounds and the checks of the Linux program's lab
-tests (test_lab.py) are shared; Wine runs the program inside the lab's client namespace with a
-wineserver of its own (labrun.WineClient).
+windows preset. The lab, the display, the wait bounds and the checks are the Linux program's
+(lab/labcase.py), and where a case is the same it is the Linux case itself (test_lab.py), run
+with the .exe; Wine runs the program inside the lab's client namespace with a wineserver of its
+own (labrun.WineClient).
 """
 
-import argparse
-import os
-import shutil
 import sys
-import unittest
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import labcase  # noqa: E402
 import labrun  # noqa: E402
 import test_lab  # noqa: E402
 
-WINE_TOOLS = ("wine", "wineserver", "import")
 # The heading's first four characters, "搜索到的", drawn in the dialog font (DLU rectangle of
 # the heading in the template: 7, 7, 227 x 11).
 HEADING_RECT = (7, 7, 227, 11)
 CJK_GLYPHS_CHECKED = 4
-
-
-class WineLabCase(test_lab.LabCase):
-    """A lab, a private Xvfb and trevask.exe under Wine as the client."""
-
-    def setUp(self):
-        missing = [tool for tool in WINE_TOOLS if shutil.which(tool) is None]
-        test_lab.skip_unless(not missing, f"missing tools: {' '.join(missing)}")
-        test_lab.skip_unless(test_lab.BINARY and test_lab.BINARY.endswith(".exe"),
-                             f"no trevask.exe given ({test_lab.BINARY})")
-        super().setUp()
-
-    def client(self):
-        client = labrun.WineClient(self.lab, self.display, test_lab.BINARY, self.work / "client")
-        self.clients.append(client)
-        client.start()
-        client.wait_window()
-        return client
-
-    def close(self, client, timeout=30):
-        """Escape; the program and its Wine processes must be gone within the bound."""
-        code, seconds = client.close(timeout)
-        self.assertIsNone(client.program_pid(), "trevask.exe still runs after its wine ended")
-        return code, seconds
 
 
 def read_ppm(path):
@@ -105,7 +78,7 @@ def hollow_share(cell):
     return len(inside) / len(points)
 
 
-class Window(WineLabCase):
+class Window(labcase.LabCase):
     def test_caption_and_chinese_heading_drawn_with_real_glyphs(self):
         """The caption is found by its exact text (the window's name, set from the template's
         caption). The heading's first four characters are drawn, not boxes: each cell holds ink,
@@ -131,20 +104,12 @@ class Window(WineLabCase):
         self.assert_clean_exit(client, code)
 
 
-class Search(WineLabCase):
+class Search(labcase.LabCase):
     def test_finds_exactly_the_servers_saves_them_and_opens_the_double_clicked_row(self):
-        """The same lab set as the Linux program's search test, and the same checks: exactly the
-        lab's servers, each once, and conf.dat byte for byte what the Linux program writes for
-        that list (CRLF lines, the servers in the order they were found: the order differs from
-        run to run, so the bytes are built from the list this run found). Then every row is
-        double-clicked, top to bottom: each opens its own address, in the saved order."""
-        client = self.client()
-        client.start_search()
-        conf = client.wait_conf()
-        found = labrun.conf_urls(conf)
-        self.assert_found_exactly(found, self.lab.expected())
-        self.assertEqual(client.conf.read_bytes(), labrun.expected_conf(found).encode())
-        client.round_trip()
+        """The same lab set as the Linux program's search test, and the same checks
+        (labcase.LabCase.search_the_lab). Then every row is double-clicked, top to bottom: each
+        opens its own address, in the saved order."""
+        client, found = self.search_the_lab()
         self.assertEqual(client.opened_servers(), [], "several servers found: none is opened")
         self.assertEqual(client.read_rows(), found)
         code, _ = self.close(client)
@@ -153,42 +118,16 @@ class Search(WineLabCase):
                          "closing after a complete search leaves conf.dat as it was")
 
 
-class SingleServer(WineLabCase):
-    hosts = ("single",)
-
-    def test_the_only_server_is_opened_once(self):
-        (expected,) = self.lab.expected()
-        client = self.client()
-        client.start_search()
-        # One server: the order rules leave one file, byte for byte the Linux program's.
-        self.assertEqual(client.wait_conf(), labrun.expected_conf([expected]))
-        labrun.wait_until(client.opened_servers, 20, "the server to be opened")
-        client.round_trip()
-        code, _ = self.close(client)
-        self.assert_clean_exit(client, code)
-        self.assertEqual(client.opened_servers(), [expected])
+class SingleServer(test_lab.SingleServer):
+    """The Linux program's case, with the .exe under Wine: one server leaves one conf.dat, byte
+    for byte the Linux program's."""
 
 
-class CloseDuringSearch(WineLabCase, test_lab.CloseDuringSearch):
+class CloseDuringSearch(test_lab.CloseDuringSearch):
     """The Linux program's cases, with the .exe under Wine and a bound of 20 s."""
 
     close_bound = 20
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", default=os.environ.get("TREVASK_EXE"))
-    args, rest = parser.parse_known_args()
-    test_lab.BINARY = args.exe
-    test_lab.TOOLS = tuple(tool for tool in test_lab.TOOLS if tool != "python3") + WINE_TOOLS
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-    result = program.result
-    if not result.wasSuccessful():
-        return 1
-    if result.skipped and len(result.skipped) == result.testsRun:
-        return test_lab.SKIPPED_EXIT_CODE
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(labcase.main("--exe", "TREVASK_EXE", binary_suffix=".exe"))

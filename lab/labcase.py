@@ -1,0 +1,131 @@
+"""What the lab tests share: a case in a lab of its own hosts with a private X server, the program
+under test started in it, the checks every such test makes, and the runner ctest calls.
+
+Used by tests/lab/test_lab.py (the Linux program) and tests/lab/test_lab_windows.py (trevask.exe
+under Wine). Which program a case drives is the one given on the command line: a .exe runs
+under Wine (labrun.WineClient), so a Linux case runs unchanged with the Windows program.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import unittest
+from pathlib import Path
+
+import labrun
+
+BINARY = None
+# What the binary's name must end with; the Windows runner asks for a .exe.
+BINARY_SUFFIX = ""
+SKIPPED_EXIT_CODE = 77
+SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                     "WARNING: ThreadSanitizer")
+TOOLS = ("ip", "unshare", "Xvfb", "xdotool", "nmbd", "nginx", "python3")
+WINE_TOOLS = ("wine", "wineserver", "import")
+
+
+def skip_unless(condition, reason):
+    """Skips a case that cannot run here; under CI, where everything must run, fails instead."""
+    if condition:
+        return
+    if os.environ.get("CI") == "true":
+        raise AssertionError(f"cannot run: {reason}")
+    raise unittest.SkipTest(reason)
+
+
+def needs_root():
+    skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,
+                "the lab needs root (network namespaces)")
+
+
+class LabCase(unittest.TestCase):
+    """A lab of the given hosts, a private X server and a work directory for the client."""
+
+    hosts = ("base",)
+
+    def setUp(self):
+        needs_root()
+        tools = TOOLS + (WINE_TOOLS if labrun.is_windows_program(BINARY or "") else ())
+        missing = [tool for tool in tools if shutil.which(tool) is None]
+        skip_unless(not missing, f"missing tools: {' '.join(missing)} (run scripts/setup)")
+        skip_unless(BINARY and Path(BINARY).is_file() and BINARY.endswith(BINARY_SUFFIX),
+                    f"no trevask{BINARY_SUFFIX} binary at {BINARY}")
+        self.work = labrun.temp_dir("trevask-lab-test-")
+        self.lab = labrun.Lab(self.work / "lab", self.hosts)
+        self.display = labrun.Display(self.lab, log_path=self.work / "xvfb.log")
+        self.clients = []
+        self.addCleanup(self.tear_down_lab)
+        self.lab.up()
+        self.display.start()
+
+    def tear_down_lab(self):
+        for client in self.clients:
+            client.kill()
+        ended = self.display.stop()
+        if ended is not None:
+            print(f"Xvfb had ended by itself with status {ended}", file=sys.stderr)
+        self.lab.down()
+        if self._outcome_ok():
+            shutil.rmtree(self.work, ignore_errors=True)
+        else:
+            print(f"kept for inspection: {self.work}", file=sys.stderr)
+
+    def _outcome_ok(self):
+        result = self._outcome.result
+        return not any(test is self for test, _ in result.failures + result.errors)
+
+    def client(self):
+        client = labrun.make_client(self.lab, self.display, BINARY, self.work / "client")
+        self.clients.append(client)
+        client.start()
+        client.wait_window()
+        return client
+
+    def close(self, client, timeout=30):
+        """Escape; answers the exit code and the seconds the program took to end. The program
+        itself must be gone by then (for the .exe, not only Wine's start script)."""
+        code, seconds = client.close(timeout)
+        self.assertFalse(client.program_running(), "the program still runs after its start ended")
+        return code, seconds
+
+    def search_the_lab(self):
+        """Starts the program and searches the lab once. The result must be exactly the lab's
+        servers, each once, and conf.dat byte for byte what the program writes for that list
+        (CRLF lines, the servers in the order they were found: the order differs from run to run,
+        so the bytes are built from the list this run found). Answers the client, once its window
+        has handled every step of the search, and the servers found."""
+        client = self.client()
+        client.start_search()
+        found = labrun.conf_urls(client.wait_conf())
+        self.assert_found_exactly(found, self.lab.expected())
+        self.assertEqual(client.conf.read_bytes(), labrun.expected_conf(found).encode())
+        client.round_trip()
+        return client, found
+
+    def assert_clean_exit(self, client, code):
+        self.assertEqual(code, 0, client.stderr())
+        for report in SANITIZER_REPORTS:
+            self.assertNotIn(report, client.stderr())
+
+    def assert_found_exactly(self, urls, expected):
+        self.assertEqual(len(urls), len(set(urls)), f"listed twice: {urls}")
+        self.assertCountEqual(urls, expected)
+
+
+def main(binary_option, binary_variable, binary_suffix=""):
+    """Runs the cases named on the command line (all of the caller's module when none is) against
+    the binary given as binary_option, or in the environment variable binary_variable. Exit code 0
+    when they passed, 1 when one failed, SKIPPED_EXIT_CODE when every one was skipped."""
+    global BINARY, BINARY_SUFFIX
+    parser = argparse.ArgumentParser()
+    parser.add_argument(binary_option, dest="binary", default=os.environ.get(binary_variable))
+    args, rest = parser.parse_known_args()
+    BINARY, BINARY_SUFFIX = args.binary, binary_suffix
+    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    result = program.result
+    if not result.wasSuccessful():
+        return 1
+    if result.skipped and len(result.skipped) == result.testsRun:
+        return SKIPPED_EXIT_CODE
+    return 0
