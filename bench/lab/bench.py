@@ -5,8 +5,6 @@ would otherwise reach for (nbtscan over the /24, then curl on ports 80 and 81 of
 lists). Also the time to the window and the peak resident memory. Prints figures; asserts
 nothing."""
 
-import argparse
-import shutil
 import statistics
 import subprocess
 import sys
@@ -16,10 +14,9 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(ROOT / "lab"))
+import labbench  # noqa: E402
 import labrun  # noqa: E402
 
-SWEPT_HOSTS_PER_PREFIX = 254
-WAIT_PER_ADDRESS_S = 0.020
 PROBE_WORKERS = 5
 PROBE_LIMIT_S = 2
 USER_AGENT = ("Mozilla/4.0 (compatible; MSIE 7.0; Windows NT 6.1; Trident/4.0; SLCC2; "
@@ -91,22 +88,12 @@ def peer_pipeline(lab, net):
 
 
 def our_search(lab, display, binary, work_dir):
-    client = labrun.Client(lab, display, binary, work_dir)
-    client.start()
-    to_window = client.wait_window()
-    pressed = client.start_search()
-    conf = client.wait_conf(timeout=180, interval=0.002)
-    search = time.monotonic() - pressed
-    client.round_trip()
-    rss = client.peak_rss_kib()
-    client.close()
-
-    again = labrun.Client(lab, display, binary, work_dir)
+    run = labbench.timed_search(lab, display, binary, work_dir)
+    again = labrun.make_client(lab, display, binary, work_dir)
     again.start()
-    to_window_remembered = again.wait_window()
+    run["window_remembered"] = again.wait_window()
     again.close()
-    return {"window": to_window, "search": search, "rss": rss,
-            "window_remembered": to_window_remembered, "found": labrun.conf_urls(conf)}
+    return run
 
 
 def row(label, value, note=""):
@@ -121,7 +108,7 @@ def report(runs, waits, probes, probe_found, peer, expected, net):
     print(f"\nlab {net}.0/24, {len(runs)} run(s) of trevask; medians where several\n")
     row("trevask: whole search (key press -> conf.dat written)", f"{search:.3f} s",
         "runs: " + ", ".join(f"{s:.3f}" for s in searches))
-    row(f"nominal sweep waits ({SWEPT_HOSTS_PER_PREFIX} x 20 ms x 1 prefix)", f"{waits:.3f} s")
+    row(f"nominal sweep waits ({labbench.SWEPT_ADDRESSES} x 20 ms x 1 prefix)", f"{waits:.3f} s")
     row(f"probes' own cost (curl, {PROBE_WORKERS} workers, answering hosts)", f"{probes:.3f} s")
     row("waits + probes", f"{bound:.3f} s")
     row("ratio whole search / nominal sweep waits", f"{search / waits:.3f}",
@@ -153,32 +140,21 @@ def report(runs, waits, probes, probe_found, peer, expected, net):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--out", default=None)
-    args = parser.parse_args()
-    out = Path(args.out) if args.out else labrun.temp_dir("trevask-bench-")
-    try:
-        return bench(args, out)
-    finally:
-        if not args.out:
-            shutil.rmtree(out, ignore_errors=True)
-
-
-def bench(args, out):
-    lab = labrun.Lab(out / "lab", ["bench"])
-    with lab, labrun.Display(lab) as display:
-        net = lab.address("client").rsplit(".", 1)[0]
-        expected = lab.expected()
-        runs = [our_search(lab, display, args.binary, out / f"client-{n}")
-                for n in range(args.runs)]
-        hosts = answering_hosts(lab)
-        probes, probe_found = probes_own_cost(lab, hosts)
-        peer = peer_pipeline(lab, net)
-    waits = SWEPT_HOSTS_PER_PREFIX * WAIT_PER_ADDRESS_S
-    report(runs, waits, probes, probe_found, peer, expected, net)
+    args = labbench.argument_parser(__doc__).parse_args()
+    measured = labbench.in_bench_lab(args, "trevask-bench-", lambda *lab: measure(args, *lab))
+    report(*measured)
     return 0
+
+
+def measure(args, lab, display, out):
+    net = labbench.lab_network(lab)
+    expected = lab.expected()
+    runs = [our_search(lab, display, args.binary, out / f"client-{n}") for n in range(args.runs)]
+    hosts = answering_hosts(lab)
+    probes, probe_found = probes_own_cost(lab, hosts)
+    peer = peer_pipeline(lab, net)
+    waits = labbench.SWEPT_ADDRESSES * labbench.WAIT_PER_ADDRESS_S
+    return runs, waits, probes, probe_found, peer, expected, net
 
 
 if __name__ == "__main__":

@@ -5,8 +5,6 @@ on the wire to the last, against the nominal 253 x 20 ms) and the whole search (
 conf.dat written), over the same lab set as bench/run. trevask.exe runs under Wine in the lab's
 client namespace. Prints figures; asserts nothing."""
 
-import argparse
-import shutil
 import statistics
 import subprocess
 import sys
@@ -16,55 +14,51 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[2]
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(ROOT / "lab"))
+import labbench  # noqa: E402
 import labrun  # noqa: E402
+from labbench import SWEPT_ADDRESSES  # noqa: E402
 
 CAPTURE = Path(__file__).resolve().parent / "sweep_capture.py"
-SWEPT_ADDRESSES = 254  # .1 to .254 of the one /24, the client's own included
-WAIT_PER_ADDRESS_S = 0.020
-NOMINAL_SPAN_S = (SWEPT_ADDRESSES - 1) * WAIT_PER_ADDRESS_S
+NOMINAL_SPAN_S = (SWEPT_ADDRESSES - 1) * labbench.WAIT_PER_ADDRESS_S
 CAPTURE_SECONDS = 300
 
 
 class Capture:
-    """sweep_capture.py in the client's namespace, for one search."""
+    """sweep_capture.py in the client's namespace, for one search: the node-status requests on
+    the wire while it is entered, as (seconds, address) in `requests` once it is left."""
 
     def __init__(self, lab, out_path):
+        self.lab = lab
         self.out_path = out_path
+        self.requests = []
+
+    def __enter__(self):
         # A fresh neighbour table: every address is resolved anew, so each run leaves the same
         # frames (and no retry of an earlier run's resolution counts as a request).
-        labrun.run(lab.exec_argv("client", ["ip", "neigh", "flush", "all"]))
-        self.out = open(out_path, "w")
+        labrun.run(self.lab.exec_argv("client", ["ip", "neigh", "flush", "all"]))
+        self.out = open(self.out_path, "w")
         self.process = subprocess.Popen(
-            lab.exec_argv("client", [sys.executable, str(CAPTURE), "--seconds",
-                                     str(CAPTURE_SECONDS)]), stdout=self.out)
-        labrun.wait_until(lambda: Path(out_path).read_text().startswith("ready"), 30,
+            self.lab.exec_argv("client", [sys.executable, str(CAPTURE), "--seconds",
+                                          str(CAPTURE_SECONDS)]), stdout=self.out)
+        labrun.wait_until(lambda: Path(self.out_path).read_text().startswith("ready"), 30,
                           "the capture to start")
+        return self
 
-    def stop(self):
+    def __exit__(self, *exc):
         labrun.end_process(self.process)
         self.out.close()
         lines = Path(self.out_path).read_text().splitlines()[1:]
-        return [(float(line.split()[0]), line.split()[1]) for line in lines if line.strip()]
+        self.requests = [(float(line.split()[0]), line.split()[1])
+                         for line in lines if line.strip()]
 
 
 def one_search(lab, display, binary, work_dir):
-    client = labrun.make_client(lab, display, binary, work_dir)
-    client.start()
-    to_window = client.wait_window()
     capture = Capture(lab, work_dir.parent / f"{work_dir.name}-capture.txt")
-    try:
-        pressed = client.start_search()
-        conf = client.wait_conf(timeout=180, interval=0.002)
-        search = time.monotonic() - pressed
-    finally:
-        requests = capture.stop()
-    client.round_trip()
-    rss = client.peak_rss_kib()
-    client.close()
-    times = [at for at, _ in requests]
-    span = max(times) - min(times) if len(times) > 1 else float("nan")
-    return {"window": to_window, "search": search, "span": span, "asked": len(requests),
-            "rss": rss, "found": labrun.conf_urls(conf)}
+    run = labbench.timed_search(lab, display, binary, work_dir, watch=capture)
+    times = [at for at, _ in capture.requests]
+    run["span"] = max(times) - min(times) if len(times) > 1 else float("nan")
+    run["asked"] = len(capture.requests)
+    return run
 
 
 def escape_during_sweep(lab, display, binary, work_dir):
@@ -135,35 +129,27 @@ def report(command, runs, expected, net):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
-    parser.add_argument("--binary", required=True, help="the Linux program")
+    parser = labbench.argument_parser(__doc__)
     parser.add_argument("--exe", required=True, help="the Windows program, trevask.exe")
-    parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--out", default=None)
     parser.add_argument("--command", default=" ".join(sys.argv))
     args = parser.parse_args()
-    out = Path(args.out) if args.out else labrun.temp_dir("trevask-bench-windows-")
-    try:
-        return bench(args, out)
-    finally:
-        if not args.out:
-            shutil.rmtree(out, ignore_errors=True)
-
-
-def bench(args, out):
-    lab = labrun.Lab(out / "lab", ["bench"])
-    with lab, labrun.Display(lab) as display:
-        net = lab.address("client").rsplit(".", 1)[0]
-        expected = lab.expected()
-        runs = {"linux": [], "windows": []}
-        for n in range(args.runs):  # alternating, so both see the same machine load
-            runs["linux"].append(one_search(lab, display, args.binary, out / f"linux-{n}"))
-            runs["windows"].append(one_search(lab, display, args.exe, out / f"windows-{n}"))
-            for kind, program in (("linux", args.binary), ("windows", args.exe)):
-                runs[kind][-1]["escape"] = escape_during_sweep(
-                    lab, display, program, out / f"{kind}-{n}-escape")
+    runs, expected, net = labbench.in_bench_lab(args, "trevask-bench-windows-",
+                                                lambda *lab: measure(args, *lab))
     report(args.command, runs, expected, net)
     return 0
+
+
+def measure(args, lab, display, out):
+    net = labbench.lab_network(lab)
+    expected = lab.expected()
+    runs = {"linux": [], "windows": []}
+    for n in range(args.runs):  # alternating, so both see the same machine load
+        runs["linux"].append(one_search(lab, display, args.binary, out / f"linux-{n}"))
+        runs["windows"].append(one_search(lab, display, args.exe, out / f"windows-{n}"))
+        for kind, program in (("linux", args.binary), ("windows", args.exe)):
+            runs[kind][-1]["escape"] = escape_during_sweep(
+                lab, display, program, out / f"{kind}-{n}-escape")
+    return runs, expected, net
 
 
 if __name__ == "__main__":
