@@ -117,11 +117,8 @@ CHttpTestServer::Request ParseRequest(std::string raw, std::size_t headLength) {
   request.requestLine = raw.substr(0, lineEnd);
   const std::size_t firstSpace = request.requestLine.find(' ');
   const std::size_t lastSpace = request.requestLine.rfind(' ');
-  if (firstSpace != std::string::npos && lastSpace > firstSpace) {
-    request.method = request.requestLine.substr(0, firstSpace);
+  if (firstSpace != std::string::npos && lastSpace > firstSpace)
     request.target = request.requestLine.substr(firstSpace + 1, lastSpace - firstSpace - 1);
-    request.version = request.requestLine.substr(lastSpace + 1);
-  }
   request.body = raw.substr(headLength);
   request.raw = std::move(raw);
   return request;
@@ -210,7 +207,6 @@ void CHttpTestServer::ServeConnection(NativeSocket connection) {
   std::size_t headLength = 0;
   if (ReadRequestBytes(connection, *m_stop, raw, headLength)) {
     Request request = ParseRequest(std::move(raw), headLength);
-    request.localAddress = LocalAddressOf(connection);
     const Behaviour behaviour = BehaviourFor(request.target);
     Record(std::move(request));
     Reply(connection, *m_stop, behaviour);

@@ -26,13 +26,10 @@ class CHttpTestServer {
  public:
   // One request as it arrived.
   struct Request {
-    std::string raw;           // the head and the body, byte for byte
-    std::string requestLine;   // e.g. "GET /tarvolo/version.txt HTTP/1.1"
-    std::string method;        // "GET"
-    std::string target;        // "/tarvolo/version.txt"
-    std::string version;       // "HTTP/1.1"
-    std::string body;          // Content-Length bytes after the head
-    std::string localAddress;  // the address the connection came in on
+    std::string raw;          // the head and the body, byte for byte
+    std::string requestLine;  // e.g. "GET /tarvolo/version.txt HTTP/1.1"
+    std::string target;       // "/tarvolo/version.txt"
+    std::string body;         // Content-Length bytes after the head
     // The value of the first header with that name (case-insensitive), without surrounding
     // blanks; empty when there is none.
     std::string Header(const std::string& name) const;

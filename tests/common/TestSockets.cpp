@@ -36,12 +36,3 @@ NativeSocket BindDatagramSocket(const std::string& address, unsigned short port)
   }
   return socket;
 }
-
-std::string LocalAddressOf(NativeSocket socket) {
-  sockaddr_in local{};
-  socklen_t length = sizeof local;
-  char text[INET_ADDRSTRLEN] = "";
-  if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &length) == 0)
-    inet_ntop(AF_INET, &local.sin_addr, text, sizeof text);
-  return text;
-}

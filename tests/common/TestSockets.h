@@ -67,8 +67,6 @@ NativeSocket AcceptConnection(NativeSocket listener);
 NativeSocket BindDatagramSocket(const std::string& address, unsigned short port);
 // Sends the end of the stream; the socket still receives.
 void ShutdownSending(NativeSocket socket);
-// The address a socket is bound to, dotted; empty when unknown.
-std::string LocalAddressOf(NativeSocket socket);
 
 // The platform's side of the calls above.
 bool MakeNonBlocking(NativeSocket socket);
