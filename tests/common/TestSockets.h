@@ -68,7 +68,7 @@ NativeSocket BindDatagramSocket(const std::string& address, unsigned short port)
 // Sends the end of the stream; the socket still receives.
 void ShutdownSending(NativeSocket socket);
 
-// The platform's side of the calls above.
+// Two settings that ListenOn and BindDatagramSocket make, as each platform makes them.
 bool MakeNonBlocking(NativeSocket socket);
 // Lets a listener take its port again while connections of an earlier one linger (POSIX); on
 // Windows the same option would let another socket take a port in use, so it does nothing.
