@@ -18,4 +18,8 @@
 // (no write bit for its owner, or no write access for us), or when neither the directory nor the
 // file takes the bytes. On any later failure the new file is removed and the old one stays as it
 // was.
+//
+// On Windows a file that another program holds open for a moment is waited for: each step is
+// tried again for about a second (FileReplaceForTesting.h), and the new file has one fixed name
+// beside the old, so failed saves never leave more than that one behind.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);

@@ -1,15 +1,26 @@
 // ReplaceFileContents over the Windows file API. The new file is created beside the old one,
 // written, flushed to the disk and moved over it with write-through; the folder's permissions
 // are what both files get, as for any file created there.
+//
+// Another program that holds the file open for a moment (an indexer, a virus scanner, an editor
+// reading it) makes the move fail with a sharing violation: each step that can meet one is tried
+// again for about a second before the save gives up. The new file always has the same name, so a
+// save that failed, or a process that died half-way, leaves at most that one file behind, and the
+// next save takes it over.
 #include <windows.h>
 
-#include <atomic>
-#include <cstdio>
+#include <functional>
 
 #include "FileReplace.h"
+#include "FileReplaceForTesting.h"
 #include "WideText.h"
 
 namespace {
+
+// Ten pauses of 100 ms: long enough for a scanner to let go, short enough for a window that waits.
+constexpr int kBusyAttempts = 11;
+constexpr DWORD kBusyPauseMs = 100;
+constexpr const wchar_t* kNewFileSuffix = L".tmp";
 
 struct CHandleCloser {
   HANDLE handle;
@@ -18,27 +29,48 @@ struct CHandleCloser {
   }
 };
 
-std::wstring UniqueSuffix() {
-  static std::atomic<unsigned> s_counter{0};
-  const unsigned long long mixed =
-      ::GetTickCount64() ^ (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20) ^
-      (s_counter.fetch_add(1) * 2654435761ULL);
-  wchar_t suffix[16];
-  std::swprintf(suffix, 16, L".%08llx", mixed & 0xffffffffULL);
-  return suffix;
+BusyPause& ReplacementPause() {
+  static BusyPause s_pause;
+  return s_pause;
 }
 
-// A new file beside finalPath, created exclusively; INVALID_HANDLE_VALUE (last error set) when
-// the folder takes none.
-HANDLE CreateTemporaryBeside(const std::wstring& finalPath, std::wstring& temporaryPath) {
-  constexpr int kAttempts = 64;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    temporaryPath = finalPath + UniqueSuffix();
-    const HANDLE file = ::CreateFileW(temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return file;
+void PauseWhileBusy() {
+  if (ReplacementPause()) {
+    ReplacementPause()();
+    return;
   }
-  return INVALID_HANDLE_VALUE;
+  ::Sleep(kBusyPauseMs);
+}
+
+// Which failures another program's open handle explains. Opening a file it holds gives a sharing
+// violation; replacing a file it holds without delete sharing is refused as access denied, which
+// for an open means the folder or the file refuses us for good.
+enum class EStep { Open, Replace };
+
+bool IsBusy(EStep step, DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         (step == EStep::Replace && error == ERROR_ACCESS_DENIED);
+}
+
+// Runs attempt until it succeeds, fails for a reason other than another program's handle, or the
+// attempts run out; the last error is the attempt's.
+bool RetryWhileBusy(EStep step, const std::function<bool()>& attempt) {
+  for (int count = 1;; ++count) {
+    if (attempt()) return true;
+    const DWORD error = ::GetLastError();
+    if (count == kBusyAttempts || !IsBusy(step, error)) {
+      ::SetLastError(error);
+      return false;
+    }
+    PauseWhileBusy();
+    ::SetLastError(error);
+  }
+}
+
+// A plain file that is only in our way: a read-only one left by someone else is not ours to take.
+HANDLE CreateNewFile(const std::wstring& path) {
+  return ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool WriteAllAndFlush(HANDLE file, std::string_view bytes) {
@@ -52,9 +84,23 @@ bool WriteAllAndFlush(HANDLE file, std::string_view bytes) {
 }
 
 bool RewriteInPlace(const std::wstring& path, std::string_view bytes) {
-  CHandleCloser file{::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
-  return file.handle != INVALID_HANDLE_VALUE && WriteAllAndFlush(file.handle, bytes);
+  HANDLE opened = INVALID_HANDLE_VALUE;
+  const bool bOpened = RetryWhileBusy(EStep::Open, [&] {
+    opened = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    return opened != INVALID_HANDLE_VALUE;
+  });
+  CHandleCloser file{opened};
+  return bOpened && WriteAllAndFlush(file.handle, bytes);
+}
+
+bool WriteNewFile(const std::wstring& newPath, std::string_view bytes) {
+  CHandleCloser file{INVALID_HANDLE_VALUE};
+  const bool bCreated = RetryWhileBusy(EStep::Open, [&] {
+    file.handle = CreateNewFile(newPath);
+    return file.handle != INVALID_HANDLE_VALUE;
+  });
+  return bCreated && WriteAllAndFlush(file.handle, bytes);
 }
 
 }  // namespace
@@ -68,19 +114,21 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes) {
       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
   if (bExists && (attributes & (kNotAPlainFile | FILE_ATTRIBUTE_READONLY)) != 0) return false;
 
-  std::wstring temporaryPath;
-  const HANDLE created = CreateTemporaryBeside(target, temporaryPath);
-  if (created == INVALID_HANDLE_VALUE) {
+  const std::wstring newPath = target + kNewFileSuffix;
+  if (!WriteNewFile(newPath, bytes)) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(newPath.c_str());
     // A folder that refuses new files may still let the file itself be written.
-    return bExists && ::GetLastError() == ERROR_ACCESS_DENIED && RewriteInPlace(target, bytes);
+    return bExists && error == ERROR_ACCESS_DENIED && RewriteInPlace(target, bytes);
   }
-  bool bOk;
-  {
-    CHandleCloser file{created};
-    bOk = WriteAllAndFlush(file.handle, bytes);
-  }
-  bOk = bOk && ::MoveFileExW(temporaryPath.c_str(), target.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!bOk) ::DeleteFileW(temporaryPath.c_str());
-  return bOk;
+  const bool bMoved = RetryWhileBusy(EStep::Replace, [&] {
+    return ::MoveFileExW(newPath.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  });
+  if (!bMoved) ::DeleteFileW(newPath.c_str());
+  return bMoved;
+}
+
+void SetBusyPauseForTesting(BusyPause pause) {
+  ReplacementPause() = std::move(pause);
 }

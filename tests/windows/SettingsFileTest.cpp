@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileReplaceForTesting.h"
 #include "ModuleDirectory.h"
 #include "ModuleDirectoryForTesting.h"
 #include "SavedServers.h"
@@ -44,6 +45,13 @@ class SettingsFileTest : public testing::Test {
   void TearDown() override { ResetModuleDirectoryForTesting(); }
 
   std::filesystem::path File(const std::string& name) const { return PathOf(m_folder + name); }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(File(""))) {
+      names.push_back(ToUtf8(entry.path().filename().wstring()));
+    }
+    return names;
+  }
 
   CTempDirectory m_temp;
   std::string m_folder;
@@ -62,11 +70,7 @@ TEST_F(SettingsFileTest, ASaveReplacesTheWholeFileAndLeavesNothingElse) {
   }
   SaveServers(kServers);
   EXPECT_EQ(ReadWide(File("conf.dat")), kServersFile);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(File(""))) {
-    names.push_back(ToUtf8(entry.path().filename().wstring()));
-  }
-  EXPECT_EQ(names, std::vector<std::string>{"conf.dat"});
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"conf.dat"});
 }
 
 TEST_F(SettingsFileTest, AReadOnlyFileOrAFolderInItsPlaceIsLeftAsItIs) {
@@ -82,6 +86,81 @@ TEST_F(SettingsFileTest, AReadOnlyFileOrAFolderInItsPlaceIsLeftAsItIs) {
   SaveServers(kServers);
   EXPECT_TRUE(std::filesystem::is_directory(File("conf.dat")));
   EXPECT_TRUE(SavedServers().empty());
+}
+
+// Another program's handle on conf.dat, as an indexer or a virus scanner holds one for a moment:
+// it lets others read, but not delete or replace, the file.
+class CForeignHandle {
+ public:
+  explicit CForeignHandle(const std::filesystem::path& path)
+      : m_handle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~CForeignHandle() { Release(); }
+  CForeignHandle(const CForeignHandle&) = delete;
+  CForeignHandle& operator=(const CForeignHandle&) = delete;
+
+  bool Held() const { return m_handle != INVALID_HANDLE_VALUE; }
+  void Release() {
+    if (Held()) ::CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE m_handle;
+};
+
+class BusySettingsFileTest : public SettingsFileTest {
+ protected:
+  void SetUp() override {
+    SettingsFileTest::SetUp();
+    SaveServers({"http://10.0.0.1/tarvolo"});
+    m_before = ReadWide(File("conf.dat"));
+  }
+  void TearDown() override {
+    SetBusyPauseForTesting({});
+    SettingsFileTest::TearDown();
+  }
+
+  std::string m_before;
+};
+
+TEST_F(BusySettingsFileTest, AFileHeldOpenForAMomentIsReplacedOnceItIsLetGo) {
+  CForeignHandle scanner(File("conf.dat"));
+  ASSERT_TRUE(scanner.Held());
+  int pauses = 0;
+  SetBusyPauseForTesting([&] {
+    ++pauses;
+    scanner.Release();
+  });
+  SaveServers(kServers);
+  EXPECT_GE(pauses, 1) << "the held file must have been in the way at first";
+  EXPECT_EQ(ReadWide(File("conf.dat")), kServersFile);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"conf.dat"});
+}
+
+TEST_F(BusySettingsFileTest, AFileHeldOpenThroughoutKeepsItsContentAndNothingIsLeftBeside) {
+  int pauses = 0;
+  SetBusyPauseForTesting([&] { ++pauses; });
+  for (int save = 0; save < 3; ++save) {
+    CForeignHandle scanner(File("conf.dat"));
+    ASSERT_TRUE(scanner.Held());
+    SaveServers(kServers);
+  }
+  // Bounded: the save gives up rather than waiting for the file for ever.
+  EXPECT_GT(pauses, 0);
+  EXPECT_LE(pauses, 3 * 20);
+  EXPECT_EQ(ReadWide(File("conf.dat")), m_before);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"conf.dat"});
+}
+
+TEST_F(BusySettingsFileTest, TheFileLeftByASaveThatDiedHalfWayIsTakenOverByTheNext) {
+  {
+    std::ofstream leftover(File("conf.dat.tmp"), std::ios::binary);
+    leftover << "[USER]\r\nip=http://10.9.9.9/tar";
+  }
+  SaveServers(kServers);
+  EXPECT_EQ(ReadWide(File("conf.dat")), kServersFile);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"conf.dat"});
 }
 
 TEST(ModuleDirectoryTest, IsTheFolderOfTheRunningExeWithItsSeparator) {
