@@ -3,10 +3,11 @@
 #include <string>
 
 // Where the settings file lives. A copy run from anywhere keeps it beside the executable; a copy
-// installed by the package or by `cmake --install` cannot (an ordinary user may not write to the
-// program's directory, and root would write into it), so it keeps one per user.
+// installed by the package or by `cmake --install` (on Windows: any copy under the Program Files
+// folders) cannot (an ordinary user may not write to the program's directory, and root or an
+// administrator would write into it), so it keeps one per user.
 struct CSettingsLocation {
-  // Ends with '/'; empty means the current directory.
+  // Ends with the platform's separator; empty means the current directory.
   std::string directory;
   // True for the per-user directory, which the first save creates with its parents.
   bool bPerUser = false;
@@ -22,8 +23,10 @@ CSettingsLocation ChooseSettingsLocation(const std::string& moduleDirectory,
                                          const char* xdgConfigHome, const char* home);
 
 // The rule for this process: its executable, the install directory the build was configured
-// with, and its environment.
+// with, and its environment. On Windows: %APPDATA%\trevask\ for an executable inside Program
+// Files (either view), beside the executable otherwise.
 CSettingsLocation GetSettingsLocation();
 
-// Creates directory and its missing parents, each readable by its owner only; true when it exists.
+// Creates directory and its missing parents (on POSIX each readable by its owner only; on Windows
+// they take the parent's permissions, which in %APPDATA% are the user's own); true when it exists.
 bool MakeOwnDirectories(const std::string& directory);

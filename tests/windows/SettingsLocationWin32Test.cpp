@@ -1,0 +1,138 @@
+// Where conf.dat lives on Windows: per user for a copy under Program Files (either view), beside
+// the .exe for any other copy.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ModuleDirectoryForTesting.h"
+#include "SavedServers.h"
+#include "SettingsLocation.h"
+#include "WideText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// From the environment, not the known-folder API the program asks.
+std::string Environment(const wchar_t* name) {
+  wchar_t value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? ToUtf8(std::wstring_view(value, length)) : "";
+}
+
+std::string PerUserFolder() {
+  return Environment(L"APPDATA") + "\\trevask\\";
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+class SettingsLocationWin32Test : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(Environment(L"APPDATA").empty()); }
+  void TearDown() override { ResetModuleDirectoryForTesting(); }
+};
+
+struct SLocationCase {
+  const char* moduleDirectory;
+  bool bPerUser;
+};
+
+const SLocationCase kLocations[] = {
+    {"C:\\Program Files\\trevask\\", true},
+    {"C:\\Program Files (x86)\\trevask\\", true},
+    // The file system ignores case, and so does the rule.
+    {"c:\\PROGRAM FILES\\Tarvolo\\trevask\\", true},
+    {"C:\\Program Files\\", true},
+    // Names that only begin like the folder are other folders.
+    {"C:\\Program Files Old\\trevask\\", false},
+    {"C:\\Program\\trevask\\", false},
+    {"C:\\trevask\\", false},
+    {"D:\\Program Files\\trevask\\", false},
+    {"C:\\users\\somebody\\Desktop\\trevask-1.0.0.1-win64\\", false},
+    {"\\\\fileserver\\tools\\trevask\\", false},
+    {"", false},
+};
+
+TEST_F(SettingsLocationWin32Test, ACopyUnderProgramFilesKeepsItsSettingsPerUser) {
+  for (const SLocationCase& test : kLocations) {
+    SCOPED_TRACE(test.moduleDirectory);
+    SetModuleDirectoryForTesting(test.moduleDirectory);
+    const CSettingsLocation location = GetSettingsLocation();
+    EXPECT_EQ(location.bPerUser, test.bPerUser);
+    EXPECT_EQ(location.directory, test.bPerUser ? PerUserFolder() : test.moduleDirectory);
+  }
+}
+
+// An installed copy, as the MSI lays it out, with a conf.dat that an elevated run left beside it.
+class InstalledCopyTest : public SettingsLocationWin32Test {
+ protected:
+  void SetUp() override {
+    SettingsLocationWin32Test::SetUp();
+    ASSERT_FALSE(fs::exists(m_perUser)) << "a test needs a profile without trevask's folder";
+    fs::create_directories(m_installed);
+    std::ofstream(m_installed / "conf.dat", std::ios::binary)
+        << "[USER]\r\nip=http://10.6.6.6/tarvolo\r\n[SYSTEM]\r\n";
+    SetModuleDirectoryForTesting(ToUtf8(m_installed.wstring()) + "\\");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(m_installed, ignored);
+    fs::remove_all(m_perUser, ignored);
+    SettingsLocationWin32Test::TearDown();
+  }
+
+  const fs::path m_installed = L"C:\\Program Files\\trevask-settings-test";
+  const fs::path m_perUser = fs::path(ToWide(Environment(L"APPDATA"))) / L"trevask";
+};
+
+TEST_F(InstalledCopyTest, FirstSaveMakesTheUsersFolderAndLeavesTheInstalledFolderAlone) {
+  EXPECT_TRUE(SavedServers().empty()) << "the stale list beside the .exe must not be read";
+  SaveServers({"http://10.1.2.3/tarvolo", "http://10.1.2.4:81/tarvolo"});
+  EXPECT_EQ(ReadAll(m_perUser / "conf.dat"),
+            "[USER]\r\nip=http://10.1.2.3/tarvolo;http://10.1.2.4:81/tarvolo\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(SavedServers(),
+            (std::vector<std::string>{"http://10.1.2.3/tarvolo", "http://10.1.2.4:81/tarvolo"}));
+  EXPECT_EQ(ReadAll(m_installed / "conf.dat"),
+            "[USER]\r\nip=http://10.6.6.6/tarvolo\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_installed), fs::directory_iterator()), 1);
+}
+
+TEST_F(InstalledCopyTest, AFileWhereTheUsersFolderBelongsStopsTheSaveAndStaysAsItWas) {
+  std::ofstream(m_perUser, std::ios::binary) << "not a folder";
+  SaveServers({"http://10.1.2.3/tarvolo"});
+  EXPECT_EQ(ReadAll(m_perUser), "not a folder");
+  EXPECT_TRUE(SavedServers().empty());
+}
+
+TEST_F(InstalledCopyTest, ItsFolderNamedInShortFormIsUnderProgramFilesToo) {
+  wchar_t shortName[MAX_PATH] = {};
+  const DWORD length = GetShortPathNameW(m_installed.c_str(), shortName, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+  if (m_installed == shortName) GTEST_SKIP() << "this file system gives no short names";
+  SetModuleDirectoryForTesting(ToUtf8(shortName) + "\\");
+  EXPECT_EQ(GetSettingsLocation().directory, PerUserFolder());
+}
+
+TEST(MakeOwnDirectoriesTest, MakesEveryMissingFolderDownToTheLast) {
+  const fs::path top = fs::temp_directory_path() / L"trevask-folders-test";
+  std::error_code ignored;
+  fs::remove_all(top, ignored);
+  const std::string nested = ToUtf8((top / L"配置" / L"trevask").wstring()) + "\\";
+  EXPECT_TRUE(MakeOwnDirectories(nested));
+  EXPECT_TRUE(fs::is_directory(ToWide(nested)));
+  EXPECT_TRUE(MakeOwnDirectories(nested)) << "a folder that exists is no failure";
+  fs::remove_all(top, ignored);
+}
+
+}  // namespace
