@@ -1,5 +1,6 @@
 #include "ServerListView.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "WideText.h"
@@ -7,6 +8,13 @@
 namespace ServerListView {
 
 namespace {
+
+// The longest text an address row can hold.
+constexpr const wchar_t* kLongestAddress = L"http://255.255.255.255:81/tarvolo";
+constexpr int kAddressColumnWidthAt96 = 200;
+// Room the list view keeps around a column's text, at 96 DPI.
+constexpr int kTextMarginAt96 = 16;
+constexpr unsigned kDefaultDpi = USER_DEFAULT_SCREEN_DPI;
 
 void InsertColumnAhead(HWND list, const std::string& header, int width) {
   std::wstring text = ToWide(header);
@@ -37,6 +45,37 @@ void StretchLastColumn(HWND list) {
   const int last = header != nullptr ? Header_GetItemCount(header) - 1 : -1;
   // On the last column this width means: to the list's right edge.
   if (last >= 0) ListView_SetColumnWidth(list, last, LVSCW_AUTOSIZE_USEHEADER);
+}
+
+SColumnWidths ColumnWidthsFor(int clientWidth, int longestAddressWidth, unsigned dpi) {
+  const int scale = static_cast<int>(dpi == 0 ? kDefaultDpi : dpi);
+  const int address = std::max(MulDiv(kAddressColumnWidthAt96, scale, kDefaultDpi),
+                               longestAddressWidth + MulDiv(kTextMarginAt96, scale, kDefaultDpi));
+  return {address, std::max(clientWidth - address, 0)};
+}
+
+unsigned WindowDpi(HWND window) {
+  // Looked up, not linked: Windows 7 has no such function, and an .exe that imported it would
+  // not start there.
+  using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+  static const auto s_getDpiForWindow = reinterpret_cast<GetDpiForWindowFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (s_getDpiForWindow != nullptr) {
+    if (const UINT dpi = s_getDpiForWindow(window); dpi != 0) return dpi;
+  }
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<unsigned>(dpi) : kDefaultDpi;
+}
+
+void FitColumns(HWND list) {
+  RECT client{};
+  GetClientRect(list, &client);
+  const SColumnWidths widths = ColumnWidthsFor(
+      client.right - client.left, ListView_GetStringWidth(list, kLongestAddress), WindowDpi(list));
+  ListView_SetColumnWidth(list, 0, widths.address);
+  ListView_SetColumnWidth(list, 1, widths.action);
 }
 
 int RowCount(HWND list) {
