@@ -1,17 +1,4 @@
 # Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (package g++-mingw-w64-x86-64-posix).
-# The POSIX thread model is the one whose C++ runtime has std::thread and std::mutex.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(TREVASK_MINGW_TRIPLET x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${TREVASK_MINGW_TRIPLET}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${TREVASK_MINGW_TRIPLET}-g++-posix)
-set(CMAKE_RC_COMPILER ${TREVASK_MINGW_TRIPLET}-windres)
-
-# Headers and libraries come from the MinGW tree and from the prefixes the project adds
-# (CMAKE_PREFIX_PATH); programs from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${TREVASK_MINGW_TRIPLET})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
