@@ -1,31 +1,40 @@
-# The portable zip of the Windows build (included by Windows.cmake once the program's target
-# exists), made by every build of the preset. Built with CMake's own archiver, so the build needs
-# no zip tool.
-set(TREVASK_ZIP_NAME trevask-${PROJECT_VERSION}-win64)
-set(TREVASK_ZIP ${CMAKE_BINARY_DIR}/${TREVASK_ZIP_NAME}.zip)
+# The deliverables of a Windows build (included by Windows.cmake once the program's target
+# exists), made by every build of the preset: one folder, trevask-VERSION-win64 (win32 for the
+# 32-bit build), holding the user's copy of trevask.exe, README.txt and LICENSES.txt, packed as a
+# portable zip; the 64-bit build also makes the MSI of the same files (WindowsMsi.cmake).
+#   cmake --build --preset windows --target package-zip  ->  build/windows/trevask-VERSION-win64.zip
+math(EXPR TREVASK_WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
+set(TREVASK_DELIVERABLE_NAME trevask-${PROJECT_VERSION}-win${TREVASK_WINDOWS_BITS})
+set(TREVASK_ZIP ${CMAKE_BINARY_DIR}/${TREVASK_DELIVERABLE_NAME}.zip)
 set(zip_stage ${CMAKE_BINARY_DIR}/zip)
-set(zip_folder ${zip_stage}/${TREVASK_ZIP_NAME})
+set(TREVASK_DELIVERABLE_FOLDER ${zip_stage}/${TREVASK_DELIVERABLE_NAME})
 
-# Windows users read it in Notepad: CRLF lines.
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in ${zip_stage}/README.txt
-               NEWLINE_STYLE CRLF)
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsTexts.cmake)
+set(texts ${TREVASK_TEXTS_DIR}/README.txt ${TREVASK_TEXTS_DIR}/LICENSES.txt)
 
 add_custom_command(
   OUTPUT ${TREVASK_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${zip_folder} ${TREVASK_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${zip_folder}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:trevask> ${zip_stage}/README.txt ${zip_folder}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${TREVASK_DELIVERABLE_FOLDER} ${TREVASK_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TREVASK_DELIVERABLE_FOLDER}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:trevask> ${texts} ${TREVASK_DELIVERABLE_FOLDER}
   # The symbols stay in the build tree's copy; the user's copy is under half its size.
-  COMMAND ${CMAKE_STRIP} ${zip_folder}/$<TARGET_FILE_NAME:trevask>
-  COMMAND ${CMAKE_COMMAND} -E tar cf ${TREVASK_ZIP} --format=zip ${TREVASK_ZIP_NAME}
+  COMMAND ${CMAKE_STRIP} ${TREVASK_DELIVERABLE_FOLDER}/$<TARGET_FILE_NAME:trevask>
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${TREVASK_ZIP} --format=zip ${TREVASK_DELIVERABLE_NAME}
   WORKING_DIRECTORY ${zip_stage}
-  DEPENDS trevask ${zip_stage}/README.txt
-  COMMENT "Packing ${TREVASK_ZIP_NAME}.zip"
+  DEPENDS trevask ${texts}
+  COMMENT "Packing ${TREVASK_DELIVERABLE_NAME}.zip"
   VERBATIM)
 add_custom_target(package-zip ALL DEPENDS ${TREVASK_ZIP})
 
+# Run on this machine, not under the cross build's emulator: a path, not the imported target.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME windows.package-zip
-         COMMAND ${CMAKE_COMMAND} -DZIP=${TREVASK_ZIP} -DFOLDER=${TREVASK_ZIP_NAME}
-                 -DWORK=${CMAKE_BINARY_DIR}/zip-test
-                 -P ${PROJECT_SOURCE_DIR}/tests/windows/ZipContents.cmake)
+         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/windows/deliverable.py
+                 --zip ${TREVASK_ZIP} --folder ${TREVASK_DELIVERABLE_NAME}
+                 --bits ${TREVASK_WINDOWS_BITS} --curl-copying ${curl_prefix}/COPYING
+                 --version ${PROJECT_VERSION})
 set_tests_properties(windows.package-zip PROPERTIES LABELS windows TIMEOUT 60)
+
+if(TREVASK_WINDOWS_BITS EQUAL 64)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsMsi.cmake)
+endif()
