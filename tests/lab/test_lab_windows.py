@@ -10,15 +10,25 @@ with the .exe; Wine runs the program inside the lab's client namespace with a wi
 own (labrun.WineClient).
 """
 
+import argparse
+import subprocess
 import sys
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "windows"))
+import installed_prefix  # noqa: E402
 import labcase  # noqa: E402
 import labrun  # noqa: E402
 import test_lab  # noqa: E402
+
+# The MSI of the build and its version, for the installed program's case (--msi, --version).
+INSTALLER = None
+VERSION = None
+# The installer's name for the program: in the installed programs and on its shortcut.
+PRODUCT_NAME = "Tarvolo客户端"
 
 # The heading's first four characters, "搜索到的", drawn in the dialog font (DLU rectangle of
 # the heading in the template: 7, 7, 227 x 11).
@@ -129,5 +139,105 @@ class CloseDuringSearch(test_lab.CloseDuringSearch):
     close_bound = 20
 
 
+class Restart(test_lab.Restart):
+    """The Linux program's case: the remembered servers that answer are listed at the next
+    start, before any search."""
+
+
+class HostileHosts(test_lab.HostileHosts):
+    """The Linux program's case: the hostile hosts neither hide the good servers nor stop the
+    window answering, and no redirect reaches the client's own loopback."""
+
+
+class InstalledClient(labrun.WineClient):
+    """trevask.exe as the MSI installs it, started from Program Files in its own prefix."""
+
+    def __init__(self, lab, display, work_dir, prefix):
+        super().__init__(lab, display, labcase.BINARY, work_dir)
+        self.installed_prefix = prefix
+        self.conf = prefix.conf
+
+    def environment(self):
+        return self.installed_prefix.environment(super().environment())
+
+    def command(self):
+        return self.installed_prefix.wine_argv(self.installed_prefix.program)
+
+
+class Installed(labcase.LabCase):
+    """The MSI in a fresh prefix, as an office installs it: msiexec /qn lays out the program, its
+    shortcut and its entry in the installed programs; the installed program, which may not write
+    beside itself, keeps the servers it found in the user's %APPDATA%, lists them at the next
+    start, and msiexec /x takes everything away but those settings."""
+
+    hosts = ("single",)
+
+    def setUp(self):
+        super().setUp()
+        labcase.skip_unless(INSTALLER and Path(INSTALLER).is_file(), f"no MSI at {INSTALLER}")
+        changes = self.work / "prefix"
+        self.addCleanup(subprocess.run, installed_prefix.mount_tmpfs(changes), check=False)
+        self.prefix = installed_prefix.InstalledPrefix(changes)
+
+    def start_installed(self):
+        client = InstalledClient(self.lab, self.display, self.work / "client", self.prefix)
+        self.clients.append(client)
+        client.start()
+        client.wait_window()
+        return client
+
+    def msiexec(self, *args):
+        wrap = lambda argv: self.lab.exec_argv("client", argv)  # noqa: E731
+        return self.prefix.msiexec(*args, installed_prefix.windows_path(INSTALLER), wrap=wrap)
+
+    def test_install_search_restart_uninstall(self):
+        prefix = self.prefix
+        program_files = ["LICENSES.txt", "README.txt", "trevask.exe"]
+        self.assertEqual(self.msiexec("/i"), 0)
+        self.assertEqual(prefix.installed_files(), program_files)
+        self.assertEqual(prefix.shortcuts(), [f"{PRODUCT_NAME}.lnk"])
+        (entry,) = prefix.uninstall_entries(PRODUCT_NAME)
+        self.assertEqual((entry["DisplayVersion"], entry["Publisher"]), (VERSION, "Tarvolo"))
+        self.assertNotEqual(prefix.registry(r"Software\\Tarvolo"), {}, "the shortcut's key")
+        (icon,) = prefix.product_icons(PRODUCT_NAME)
+        self.assertEqual(icon.read_bytes()[:4], b"\0\0\1\0", "the program's icon, an .ico")
+
+        (expected,) = self.lab.expected()
+        first = self.start_installed()
+        first.start_search()
+        self.assertEqual(first.wait_conf(), labrun.expected_conf([expected]))
+        labrun.wait_until(first.opened_servers, 20, "the lone server to be opened")
+        code, _ = first.close(timeout=90)
+        self.assertEqual(code, 0, first.stderr())
+        self.assertEqual(prefix.installed_files(), program_files,
+                         "nothing may be written beside the installed program")
+
+        second = self.start_installed()
+        labrun.wait_until(lambda: second.read_rows() == [expected], 60,
+                          "the remembered server to be listed")
+        code, _ = second.close(timeout=90)
+        self.assertEqual(code, 0, second.stderr())
+
+        self.assertEqual(self.msiexec("/x"), 0)
+        self.assertFalse(prefix.installed.exists(), "the program's folder must go")
+        self.assertEqual(prefix.shortcuts(), [])
+        self.assertEqual(prefix.uninstall_entries(PRODUCT_NAME), [])
+        self.assertEqual(prefix.registry(r"Software\\Tarvolo"), {})
+        self.assertEqual(prefix.conf_text(), labrun.expected_conf([expected]),
+                         "the user's settings stay")
+
+
+def take_installer_options():
+    """--msi and --version, for the installed program's case; the rest is the runner's."""
+    global INSTALLER, VERSION
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.add_argument("--msi")
+    parser.add_argument("--version", default="")
+    args, rest = parser.parse_known_args()
+    INSTALLER, VERSION = args.msi, args.version
+    sys.argv[1:] = rest
+
+
 if __name__ == "__main__":
+    take_installer_options()
     sys.exit(labcase.main("--exe", "TREVASK_EXE", binary_suffix=".exe"))

@@ -3,18 +3,23 @@
 # Linux program's lab tests they need root, Samba's nmbd, nginx, Xvfb and xdotool, and each case
 # runs in its own mount and pid namespaces (lab/isolated). Wine keeps its prefix in this build
 # tree; every run of the program has a wineserver of its own, inside the lab's client namespace.
+# The installed program's case installs the MSI into a prefix of its own.
 set(windows_lab_cases
   Window.test_caption_and_chinese_heading_drawn_with_real_glyphs
   Search.test_finds_exactly_the_servers_saves_them_and_opens_the_double_clicked_row
   SingleServer.test_the_only_server_is_opened_once
   CloseDuringSearch.test_during_the_sweep
-  CloseDuringSearch.test_during_the_probes)
+  CloseDuringSearch.test_during_the_probes
+  Restart.test_lists_the_remembered_servers_that_answer_before_any_search
+  HostileHosts.test_good_servers_are_found_and_the_window_answers_during_the_flood
+  Installed.test_install_search_restart_uninstall)
 
 foreach(case IN LISTS windows_lab_cases)
   add_test(NAME lab.test_lab_windows.${case}
            COMMAND ${PROJECT_SOURCE_DIR}/lab/isolated
                    python3 ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_windows.py
-                   --exe $<TARGET_FILE:trevask> ${case})
+                   --exe $<TARGET_FILE:trevask> --msi ${TREVASK_MSI} --version ${PROJECT_VERSION}
+                   ${case})
   set_tests_properties(lab.test_lab_windows.${case} PROPERTIES
                        LABELS lab TIMEOUT 300 SKIP_RETURN_CODE 77
                        ENVIRONMENT "TREVASK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
