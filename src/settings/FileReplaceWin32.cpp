@@ -63,11 +63,10 @@ bool RetryWhileBusy(EStep step, const std::function<bool()>& attempt) {
       return false;
     }
     PauseWhileBusy();
-    ::SetLastError(error);
   }
 }
 
-// A plain file that is only in our way: a read-only one left by someone else is not ours to take.
+// Made anew, or taken over from a save that failed; a read-only file of that name is refused.
 HANDLE CreateNewFile(const std::wstring& path) {
   return ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
