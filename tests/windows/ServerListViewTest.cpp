@@ -119,4 +119,21 @@ TEST_F(LiveListTest, TheColumnsFillTheListWithAndWithoutTheVerticalScrollBar) {
   EXPECT_EQ(ColumnWidth(0) + ColumnWidth(1), wide);
 }
 
+// The DPI of the screen the test runs on (tests/windows/wine-run's TREVASK_WINE_DPI), 96 unless
+// the test command names another in TREVASK_TEST_DPI.
+unsigned ScreenDpi() {
+  wchar_t value[16] = {};
+  const DWORD length = GetEnvironmentVariableW(L"TREVASK_TEST_DPI", value, 16);
+  return length > 0 && length < 16 ? static_cast<unsigned>(_wtoi(value)) : 96;
+}
+
+TEST_F(LiveListTest, TheColumnsFollowTheDpiOfTheScreen) {
+  const unsigned dpi = ScreenDpi();
+  ASSERT_EQ(ServerListView::WindowDpi(m_list), dpi);
+  InsertRows(40);
+  EXPECT_GE(ColumnWidth(0), MulDiv(200, static_cast<int>(dpi), 96));
+  EXPECT_EQ(ColumnWidth(0) + ColumnWidth(1), ClientWidth());
+  EXPECT_FALSE(Shows(WS_HSCROLL));
+}
+
 }  // namespace
