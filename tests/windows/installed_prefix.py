@@ -16,6 +16,7 @@ from pathlib import Path
 WINE_RUN = Path(__file__).resolve().parent / "wine-run"
 # Registry keys as Wine's registry files write them, with doubled backslashes.
 UNINSTALL_KEY = r"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+PRODUCTS_KEY = r"Software\\Classes\\Installer\\Products\\"
 PROGRAM_FILES_FOLDER = "trevask"
 
 
@@ -25,8 +26,17 @@ def windows_path(path):
 
 
 def decode_wine_string(text):
-    """A value of Wine's registry files: non-ASCII characters are written as \\xNNNN."""
-    return re.sub(r"\\x([0-9a-fA-F]{4})", lambda match: chr(int(match.group(1), 16)), text)
+    """A string value as Wine's registry files write it: \\xNNNN for a character beyond ASCII,
+    a backslash before a backslash or a quote, \\n and \\0."""
+    specials = {"n": "\n", "0": "\0"}
+
+    def character(match):
+        escape = match.group(1)
+        if escape.startswith("x"):
+            return chr(int(escape[1:], 16))
+        return specials.get(escape, escape)
+
+    return re.sub(r"\\(x[0-9a-fA-F]{4}|.)", character, text)
 
 
 def registry_keys(path, prefix):
@@ -89,6 +99,16 @@ class InstalledPrefix:
     def uninstall_entries(self, display_name):
         return [values for values in self.registry(UNINSTALL_KEY).values()
                 if values.get("DisplayName") == display_name]
+
+    def product_icons(self, display_name):
+        """The icons Windows Installer keeps for the installed programs list, as files of the
+        prefix (C:\\... read from drive_c)."""
+        icons = []
+        for values in self.registry(PRODUCTS_KEY).values():
+            if values.get("ProductName") == display_name and "ProductIcon" in values:
+                path = values["ProductIcon"].replace("\\", "/").split(":/", 1)[-1]
+                icons.append(self.drive_c / path)
+        return icons
 
     def conf_text(self):
         return self.conf.read_bytes().decode("utf-8") if self.conf.exists() else None
