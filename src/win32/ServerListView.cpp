@@ -11,7 +11,6 @@ namespace {
 
 // The longest text an address row can hold.
 constexpr const wchar_t* kLongestAddress = L"http://255.255.255.255:81/tarvolo";
-constexpr int kAddressColumnWidthAt96 = 200;
 // Room the list view keeps around a column's text, at 96 DPI.
 constexpr int kTextMarginAt96 = 16;
 constexpr unsigned kDefaultDpi = USER_DEFAULT_SCREEN_DPI;
@@ -40,16 +39,10 @@ void SetUpReportView(HWND list, const std::string& firstHeader, int firstWidth,
   ListView_SetExtendedListViewStyleEx(list, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
-void StretchLastColumn(HWND list) {
-  const HWND header = ListView_GetHeader(list);
-  const int last = header != nullptr ? Header_GetItemCount(header) - 1 : -1;
-  // On the last column this width means: to the list's right edge.
-  if (last >= 0) ListView_SetColumnWidth(list, last, LVSCW_AUTOSIZE_USEHEADER);
-}
-
-SColumnWidths ColumnWidthsFor(int clientWidth, int longestAddressWidth, unsigned dpi) {
+SColumnWidths ColumnWidthsFor(int clientWidth, int longestAddressWidth, int addressWidthAt96,
+                              unsigned dpi) {
   const int scale = static_cast<int>(dpi == 0 ? kDefaultDpi : dpi);
-  const int address = std::max(MulDiv(kAddressColumnWidthAt96, scale, kDefaultDpi),
+  const int address = std::max(MulDiv(addressWidthAt96, scale, kDefaultDpi),
                                longestAddressWidth + MulDiv(kTextMarginAt96, scale, kDefaultDpi));
   return {address, std::max(clientWidth - address, 0)};
 }
@@ -69,11 +62,12 @@ unsigned WindowDpi(HWND window) {
   return dpi > 0 ? static_cast<unsigned>(dpi) : kDefaultDpi;
 }
 
-void FitColumns(HWND list) {
+void FitColumns(HWND list, int addressWidthAt96) {
   RECT client{};
   GetClientRect(list, &client);
-  const SColumnWidths widths = ColumnWidthsFor(
-      client.right - client.left, ListView_GetStringWidth(list, kLongestAddress), WindowDpi(list));
+  const SColumnWidths widths =
+      ColumnWidthsFor(client.right - client.left, ListView_GetStringWidth(list, kLongestAddress),
+                      addressWidthAt96, WindowDpi(list));
   ListView_SetColumnWidth(list, 0, widths.address);
   ListView_SetColumnWidth(list, 1, widths.action);
 }

@@ -13,18 +13,16 @@ namespace ServerListView {
 void SetUpReportView(HWND list, const std::string& firstHeader, int firstWidth,
                      const std::string& secondHeader, int secondWidth);
 
-// Widens the last column to the list's right edge, so that its text is never cut.
-void StretchLastColumn(HWND list);
-
 // The widths of the two columns in pixels. The address column holds the longest address whole
-// (longestAddressWidth: its text's width in the list's font) and is never narrower than 200
-// pixels at 96 DPI, scaled to dpi; the action column takes the rest of clientWidth, the list's
+// (longestAddressWidth: its text's width in the list's font) and is never narrower than
+// addressWidthAt96 scaled to dpi; the action column takes the rest of clientWidth, the list's
 // client width, so that no horizontal scroll bar is needed.
 struct SColumnWidths {
   int address;
   int action;
 };
-SColumnWidths ColumnWidthsFor(int clientWidth, int longestAddressWidth, unsigned dpi);
+SColumnWidths ColumnWidthsFor(int clientWidth, int longestAddressWidth, int addressWidthAt96,
+                              unsigned dpi);
 
 // The DPI the window is drawn at: its monitor's, where Windows says it per window (Windows 10 and
 // later), else the system's.
@@ -33,7 +31,7 @@ unsigned WindowDpi(HWND window);
 // Sets both columns for the list as it is now: its DPI, its font, and its client width, which
 // the vertical scroll bar narrows while the rows need one. Called when the list is set up, when
 // its DPI changes and whenever its rows change.
-void FitColumns(HWND list);
+void FitColumns(HWND list, int addressWidthAt96);
 
 int RowCount(HWND list);
 // Inserts a row holding text only (no image, state or item data) at row; returns its index.

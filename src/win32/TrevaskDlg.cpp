@@ -111,6 +111,9 @@ bool CTREVASKDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
     case DM_GETDEFID:
       SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnGetDefId());
       return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(*reinterpret_cast<const RECT*>(lParam));
+      return true;
     case WM_TIMER:
       if (wParam != kProgressTimerId) return false;
       m_logic.OnProgressTick();
@@ -198,8 +201,21 @@ BOOL CTREVASKDlg::OnInitDialog() {
 void CTREVASKDlg::SetUpServerList() {
   ServerListView::SetUpReportView(ServerList(), kAddressColumn, kAddressColumnWidth, kActionColumn,
                                   kActionColumnWidth);
-  // As on Linux: "双击访问Tarvolo服务器" does not fit in the action column's 100 pixels.
-  ServerListView::StretchLastColumn(ServerList());
+  // As on Linux: "双击访问Tarvolo服务器" does not fit in the action column's 100 pixels, and at
+  // more than 100 % an address does not fit in 200.
+  FitServerListColumns();
+}
+
+void CTREVASKDlg::FitServerListColumns() {
+  ServerListView::FitColumns(ServerList(), kAddressColumnWidth);
+}
+
+void CTREVASKDlg::OnDpiChanged(const RECT& suggested) {
+  // The dialog's controls and fonts are scaled by the system; the window takes the size it was
+  // given for the new screen, and the columns are measured again in the new font.
+  SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  FitServerListColumns();
 }
 
 void CTREVASKDlg::OnPaint() {

@@ -70,6 +70,10 @@ class CTREVASKDlg : public IMainWindow, private IWindowView {
   // Enter, Escape and the close box: the search is stopped and joined, nothing saved or opened.
   void OnEnd(int result);
   void SetUpServerList();
+  // The server list's columns for its DPI, font and width as they are now.
+  void FitServerListColumns();
+  // The window moved to a screen of another DPI: suggested is where and how big it should be.
+  void OnDpiChanged(const RECT& suggested);
   void WatchSocket();
   HWND ServerList() const { return GetDlgItem(IDC_SERVER_LIST); }
 

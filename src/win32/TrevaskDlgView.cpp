@@ -20,10 +20,13 @@ void CTREVASKDlg::CancelUiThreadCalls() {
 void CTREVASKDlg::InsertRow(int row, const std::string& address, const std::string& action) {
   const int inserted = ServerListView::InsertRowAt(ServerList(), row, address);
   if (!action.empty()) ServerListView::SetColumnText(ServerList(), inserted, 1, action);
+  // The row may have brought the vertical scroll bar, which narrows the list.
+  FitServerListColumns();
 }
 
 void CTREVASKDlg::DeleteAllRows() {
   ServerListView::DeleteAllRows(ServerList());
+  FitServerListColumns();
 }
 
 int CTREVASKDlg::FirstSelectedRow() {

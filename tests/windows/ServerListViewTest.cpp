@@ -7,6 +7,7 @@
 
 #include "ServerListView.h"
 #include "WideText.h"
+#include "Win32TestSupport.h"
 #include "WindowsHeaders.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(ServerListColumnsTest, AtEveryDpiTheAddressFitsAndTheColumnsFillTheList) {
     SCOPED_TRACE(std::to_string(test.dpi) + " dpi, text " +
                  std::to_string(test.longestAddressWidth));
     const auto widths =
-        ServerListView::ColumnWidthsFor(test.clientWidth, test.longestAddressWidth, test.dpi);
+        ServerListView::ColumnWidthsFor(test.clientWidth, test.longestAddressWidth, 200, test.dpi);
     EXPECT_GT(widths.address, test.longestAddressWidth);
     EXPECT_GE(widths.address, 200 * static_cast<int>(test.dpi) / 96);
     EXPECT_EQ(widths.address + widths.action, test.clientWidth);
@@ -45,7 +46,7 @@ TEST(ServerListColumnsTest, AtEveryDpiTheAddressFitsAndTheColumnsFillTheList) {
 }
 
 TEST(ServerListColumnsTest, ANarrowListNeverGetsANegativeColumn) {
-  const auto widths = ServerListView::ColumnWidthsFor(150, 180, 96);
+  const auto widths = ServerListView::ColumnWidthsFor(150, 180, 200, 96);
   EXPECT_GT(widths.address, 180);
   EXPECT_EQ(widths.action, 0);
 }
@@ -83,7 +84,7 @@ class LiveListTest : public testing::Test {
   void InsertRows(int count) {
     for (int row = 0; row < count; ++row) {
       ServerListView::InsertRowAt(m_list, 0, kLongestAddress);
-      ServerListView::FitColumns(m_list);
+      ServerListView::FitColumns(m_list, 200);
     }
   }
 
@@ -102,7 +103,7 @@ TEST_F(LiveListTest, TheLongestAddressIsWholeInItsColumn) {
 }
 
 TEST_F(LiveListTest, TheColumnsFillTheListWithAndWithoutTheVerticalScrollBar) {
-  ServerListView::FitColumns(m_list);
+  ServerListView::FitColumns(m_list, 200);
   const int wide = ClientWidth();
   EXPECT_EQ(ColumnWidth(0) + ColumnWidth(1), wide);
   EXPECT_FALSE(Shows(WS_HSCROLL));
@@ -114,21 +115,13 @@ TEST_F(LiveListTest, TheColumnsFillTheListWithAndWithoutTheVerticalScrollBar) {
   EXPECT_FALSE(Shows(WS_HSCROLL));
 
   ServerListView::DeleteAllRows(m_list);
-  ServerListView::FitColumns(m_list);
+  ServerListView::FitColumns(m_list, 200);
   EXPECT_FALSE(Shows(WS_VSCROLL));
   EXPECT_EQ(ColumnWidth(0) + ColumnWidth(1), wide);
 }
 
-// The DPI of the screen the test runs on (tests/windows/wine-run's TREVASK_WINE_DPI), 96 unless
-// the test command names another in TREVASK_TEST_DPI.
-unsigned ScreenDpi() {
-  wchar_t value[16] = {};
-  const DWORD length = GetEnvironmentVariableW(L"TREVASK_TEST_DPI", value, 16);
-  return length > 0 && length < 16 ? static_cast<unsigned>(_wtoi(value)) : 96;
-}
-
 TEST_F(LiveListTest, TheColumnsFollowTheDpiOfTheScreen) {
-  const unsigned dpi = ScreenDpi();
+  const unsigned dpi = TestScreenDpi();
   ASSERT_EQ(ServerListView::WindowDpi(m_list), dpi);
   InsertRows(40);
   EXPECT_GE(ColumnWidth(0), MulDiv(200, static_cast<int>(dpi), 96));

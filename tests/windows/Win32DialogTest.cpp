@@ -194,26 +194,26 @@ TEST_F(Win32DialogTest, ServerListIsAReportViewWithTwoLeftAlignedColumns) {
       0);
   EXPECT_EQ(ListView_GetExtendedListViewStyle(list),
             static_cast<DWORD>(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT));
-  RECT client{};
-  GetClientRect(list, &client);
-  // The action column takes the rest of the list, so that its text is never cut.
-  const struct {
-    const char* header;
-    int width;
-  } kColumns[] = {{written::kAddressColumn, 200},
-                  {written::kActionColumn, static_cast<int>(client.right) - 200}};
-  EXPECT_GE(kColumns[1].width, 100);
+  const char* const kHeaders[] = {written::kAddressColumn, written::kActionColumn};
   for (int index = 0; index < 2; ++index) {
     wchar_t header[64] = {};
     LVCOLUMNW column{};
-    column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
+    column.mask = LVCF_FMT | LVCF_TEXT;
     column.pszText = header;
     column.cchTextMax = 64;
     ASSERT_TRUE(ListView_GetColumn(list, index, &column));
-    EXPECT_EQ(ToUtf8(header), kColumns[index].header);
-    EXPECT_EQ(column.cx, kColumns[index].width);
+    EXPECT_EQ(ToUtf8(header), kHeaders[index]);
     EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
   }
+  // The address column holds the longest address whole and is never narrower than its 200
+  // pixels; the action column takes the rest of the list, so that its text is never cut.
+  RECT client{};
+  GetClientRect(list, &client);
+  const int addressWidth = ListView_GetColumnWidth(list, 0);
+  EXPECT_GE(addressWidth, 200);
+  EXPECT_GT(addressWidth, ListView_GetStringWidth(list, L"http://255.255.255.255:81/tarvolo"));
+  EXPECT_EQ(addressWidth + ListView_GetColumnWidth(list, 1), client.right);
+  EXPECT_GE(ListView_GetColumnWidth(list, 1), 100);
   LVCOLUMNW third{};
   third.mask = LVCF_WIDTH;
   EXPECT_FALSE(ListView_GetColumn(list, 2, &third));
@@ -221,6 +221,45 @@ TEST_F(Win32DialogTest, ServerListIsAReportViewWithTwoLeftAlignedColumns) {
 
 LRESULT SendServerFound(HWND window, const std::string& url) {
   return SendMessageW(window, WM_USER + 3000, reinterpret_cast<WPARAM>(&url), 0);
+}
+
+// The list at the screen's DPI (the test command runs these at 96 and at 144 DPI): 40 rows of
+// the longest address bring the vertical scroll bar, never a horizontal one, and every row holds
+// its address whole.
+TEST_F(Win32DialogTest, FortyLongestAddressesAreWholeWithoutAHorizontalScrollBar) {
+  const HWND list = m_window.Item(1007);
+  const unsigned dpi = TestScreenDpi();
+  ASSERT_EQ(ServerListView::WindowDpi(list), dpi);
+  const std::string longest = "http://255.255.255.255:81/tarvolo";
+  for (int row = 0; row < 40; ++row) SendServerFound(m_window.Window(), longest);
+  ASSERT_EQ(ListView_GetItemCount(list), 40);
+  EXPECT_NE(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL, 0);
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0) + ListView_GetColumnWidth(list, 1), client.right);
+  EXPECT_GE(ListView_GetColumnWidth(list, 0), MulDiv(200, static_cast<int>(dpi), 96));
+  const int textWidth = ListView_GetStringWidth(list, ToWide(longest).c_str());
+  for (int row = 0; row < 40; ++row) {
+    RECT label{};
+    ASSERT_TRUE(ListView_GetItemRect(list, row, &label, LVIR_LABEL));
+    EXPECT_GT(label.right - label.left, textWidth) << "row " << row;
+  }
+}
+
+TEST_F(Win32DialogTest, AChangeOfDpiMovesTheWindowWhereItIsToldAndRefitsTheColumns) {
+  const HWND window = m_window.Window();
+  RECT before{};
+  GetWindowRect(window, &before);
+  const RECT suggested{before.left + 10, before.top + 20, before.right + 70, before.bottom + 60};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT after{};
+  GetWindowRect(window, &after);
+  EXPECT_EQ(RectText(after), RectText(suggested));
+  const HWND list = m_window.Item(1007);
+  RECT client{};
+  GetClientRect(list, &client);
+  EXPECT_EQ(ListView_GetColumnWidth(list, 0) + ListView_GetColumnWidth(list, 1), client.right);
 }
 
 // Lists rows (top first) the way the program comes to list them: a status row as the search

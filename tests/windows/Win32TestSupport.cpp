@@ -23,6 +23,12 @@ bool PumpUntil(HWND dialog, const std::function<bool()>& done, unsigned timeoutM
   }
 }
 
+unsigned TestScreenDpi() {
+  wchar_t value[16] = {};
+  const DWORD length = GetEnvironmentVariableW(L"TREVASK_TEST_DPI", value, 16);
+  return length > 0 && length < 16 ? static_cast<unsigned>(_wtoi(value)) : USER_DEFAULT_SCREEN_DPI;
+}
+
 std::string WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

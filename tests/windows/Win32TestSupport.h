@@ -12,6 +12,10 @@
 // have passed; returns done(). Waits for messages, never sleeps.
 bool PumpUntil(HWND dialog, const std::function<bool()>& done, unsigned timeoutMs = 20000);
 
+// The DPI of the screen the test runs on: the TREVASK_TEST_DPI the test command sets beside
+// wine-run's TREVASK_WINE_DPI, else 96.
+unsigned TestScreenDpi();
+
 // A control's window text, UTF-8.
 std::string WindowText(HWND window);
 // "a.b.c.d" of an IP address control.
