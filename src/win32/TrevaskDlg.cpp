@@ -68,6 +68,23 @@ void CTREVASKDlg::WatchSocket() {
   WSAAsyncSelect(static_cast<SOCKET>(udp.Descriptor()), m_hWnd, WM_UDP_NOTIFY, FD_READ);
 }
 
+void CTREVASKDlg::OnUdpNotify() {
+  CUDP& udp = m_logic.Socket();
+  // Every datagram waiting now, each read on its own as ever, rather than one per message: under
+  // a flood a window that reads one per message falls behind, and the socket's buffer then drops
+  // the answers that come after it. Bounded, so that the window's other messages get their turn.
+  constexpr int kMostDatagramsPerNotification = 256;
+  for (int datagram = 0; datagram < kMostDatagramsPerNotification; ++datagram) {
+    udp.OnReceive();
+    u_long pending = 0;
+    if (!udp.IsOpen() ||
+        ioctlsocket(static_cast<SOCKET>(udp.Descriptor()), FIONREAD, &pending) != 0 ||
+        pending == 0) {
+      return;
+    }
+  }
+}
+
 void CTREVASKDlg::ShutdownSearch() {
   m_logic.ShutdownSearch();
 }
@@ -106,7 +123,7 @@ bool CTREVASKDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       m_uiCalls.RunQueuedCalls();
       return true;
     case WM_UDP_NOTIFY:
-      m_logic.Socket().OnReceive();
+      OnUdpNotify();
       return true;
     case DM_GETDEFID:
       SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnGetDefId());

@@ -75,6 +75,8 @@ class CTREVASKDlg : public IMainWindow, private IWindowView {
   // The window moved to a screen of another DPI: suggested is where and how big it should be.
   void OnDpiChanged(const RECT& suggested);
   void WatchSocket();
+  // The socket has datagrams waiting: each is handed to the search's receive handler.
+  void OnUdpNotify();
   HWND ServerList() const { return GetDlgItem(IDC_SERVER_LIST); }
 
   // IWindowView

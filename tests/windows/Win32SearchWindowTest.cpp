@@ -111,6 +111,31 @@ TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork)
   EXPECT_EQ(GetFocus(), m_window.Item(1000));
 }
 
+// A burst of datagrams, as a flood brings them, is read at one notification of the socket, not
+// one per message: a window that falls behind lets the socket's buffer drop the answers that come
+// after the burst.
+TEST_F(Win32SearchWindowTest, OneNotificationReadsEveryDatagramWaiting) {
+  const auto windowSocket = static_cast<SOCKET>(m_window.Dialog().Logic().Socket().Descriptor());
+  ASSERT_NE(windowSocket, INVALID_SOCKET);
+  const SOCKET sender = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  ASSERT_NE(sender, INVALID_SOCKET);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(4321);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  constexpr int kBurst = 100;
+  for (int datagram = 0; datagram < kBurst; ++datagram) {
+    ASSERT_EQ(sendto(sender, "burst", 5, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to), 5);
+  }
+  closesocket(sender);
+  u_long pending = 0;
+  ASSERT_EQ(ioctlsocket(windowSocket, FIONREAD, &pending), 0);
+  ASSERT_GT(pending, 0u);
+  SendMessageW(m_window.Window(), WM_UDP_NOTIFY, 0, 0);
+  ASSERT_EQ(ioctlsocket(windowSocket, FIONREAD, &pending), 0);
+  EXPECT_EQ(pending, 0u);
+}
+
 // What the sweep reports, as the window shows it; no search runs, so no sweep reports over it.
 TEST_F(Win32SearchWindowTest, ProgressShowsTheSweptCountThenBusyAfterTheSweep) {
   CMainWindowLogic& logic = m_window.Dialog().Logic();
