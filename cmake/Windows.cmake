@@ -18,6 +18,8 @@ add_subdirectory(src/settings)
 add_subdirectory(src/discovery)
 add_subdirectory(src/window)
 add_subdirectory(src/win32)
+# trevask-find.exe, the console program, beside trevask.exe.
+add_subdirectory(src/finder)
 
 # The deliverables: a portable zip (trevask.exe, README.txt, LICENSES.txt in one folder, its
 # conf.dat kept beside the .exe) and, for 64-bit Windows, the MSI.

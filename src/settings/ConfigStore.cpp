@@ -1,5 +1,6 @@
 #include "ConfigStore.h"
 
+#include "FileRead.h"
 #include "FileReplace.h"
 #include "SDOMDoc.h"
 #include "SettingsLocation.h"
@@ -50,6 +51,13 @@ void ConfigStore::Save() {
   const CSettingsLocation location = GetSettingsLocation();
   if (location.bPerUser && !MakeOwnDirectories(location.directory)) return;
   ReplaceFileContents(SettingsPath(location), SettingsFileBytes(m_serverUrls));
+}
+
+bool SettingsFileExists() {
+  const int fd = OpenRegularFileForReading(SettingsPath(GetSettingsLocation()).c_str());
+  if (fd < 0) return false;
+  CloseFile(fd);
+  return true;
 }
 
 bool CreateConfigStore() {

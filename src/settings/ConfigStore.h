@@ -17,6 +17,10 @@ class ConfigStore {
 
 extern ConfigStore* g_pConfig;
 
+// True when the settings file is there to be read. A program that must not show the parser's
+// error line for a file that was never written asks this before Load.
+bool SettingsFileExists();
+
 bool CreateConfigStore();
 void DestroyConfigStore();
 ConfigStore* GetConfigStore();

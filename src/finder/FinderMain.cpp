@@ -1,0 +1,59 @@
+// trevask-find: the search of the trevask window for terminals, scripts and monitoring.
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FinderExitStatus.h"
+#include "FinderLoop.h"
+#include "FinderOptions.h"
+#include "FinderOutput.h"
+#include "FinderPlatform.h"
+#include "FinderRuns.h"
+
+#ifndef TREVASK_VERSION
+#error "TREVASK_VERSION must be the project's version"
+#endif
+
+namespace {
+
+int RunFinder(const SFinderOptions& options) {
+  CFinderOutput output(stdout, stderr, IsTerminal(stderr));
+  const CSocketLayer sockets;
+  if (!sockets.IsStarted()) {
+    output.PrintError("the socket layer cannot start");
+    return FinderExitStatus({.bFailed = true});
+  }
+  CFinderLoop loop;
+  if (!loop.IsReady()) {
+    output.PrintError("cannot set up the wait for answers");
+    return FinderExitStatus({.bFailed = true});
+  }
+  // As the window does; a failure would only show as failed probes.
+  curl_global_init(CURL_GLOBAL_WIN32);
+  const SFinderOutcome outcome = options.bRemembered ? RunRememberedServers(options, loop, output)
+                                                     : RunSearch(options, loop, output);
+  curl_global_cleanup();
+  return FinderExitStatus(outcome);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const SParsedOptions parsed = ParseFinderOptions(arguments);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "trevask-find: %s\n%s", parsed.error.c_str(), FinderUsage().c_str());
+    return kExitError;
+  }
+  if (parsed.options.bHelp) {
+    std::fputs(FinderUsage().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.options.bVersion) {
+    std::printf("trevask-find %s\n", TREVASK_VERSION);
+    return 0;
+  }
+  return RunFinder(parsed.options);
+}

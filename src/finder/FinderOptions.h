@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The wait per swept address: the window's default and limits.
+#include "WindowSettings.h"
+
+// What the command line asks of trevask-find.
+struct SFinderOptions {
+  bool bJson = false;        // --json: one JSON object per server instead of its URL
+  bool bRemembered = false;  // --remembered: re-probe conf.dat's servers instead of searching
+  bool bSave = false;        // --save: a complete search that found servers writes conf.dat
+  int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS
+  bool bHelp = false;                               // --help, -h
+  bool bVersion = false;                            // --version
+};
+
+// The options, or the reason the command line is wrong.
+struct SParsedOptions {
+  SFinderOptions options;
+  // Empty when the command line is good; otherwise one line (without its end) for the user.
+  std::string error;
+};
+
+// Parses the arguments after the program's name, the way getopt_long reads long options: each
+// may be shortened to any prefix that names it alone, a value follows as "--wait=MS" or as the
+// next argument, "--" ends the options, and the program takes no operands. The same parser on
+// every platform, so that the program reads its command line alike everywhere.
+SParsedOptions ParseFinderOptions(const std::vector<std::string>& arguments);
+
+// The usage text, for --help (standard output) and after a bad argument (standard error).
+std::string FinderUsage();

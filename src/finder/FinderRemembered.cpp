@@ -1,0 +1,89 @@
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ConfigStore.h"
+#include "FinderLoop.h"
+#include "FinderOutput.h"
+#include "FinderRuns.h"
+#include "ProbeAbort.h"
+#include "RememberedServers.h"
+#include "ServerLine.h"
+#include "VersionFile.h"
+
+namespace {
+
+// The answers of the re-probe, by the entry's place in the remembered list; filled by the
+// probe's threads.
+class CLiveServers {
+ public:
+  explicit CLiveServers(std::size_t count) : m_live(count) {}
+
+  void Add(std::size_t index, std::optional<std::string> versionFile) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (index < m_live.size()) m_live[index] = SLive{std::move(versionFile)};
+  }
+
+  // The lines of the live ones, in the list's order.
+  std::vector<std::string> Lines(const std::vector<std::string>& urls, bool json) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < m_live.size() && i < urls.size(); ++i) {
+      if (m_live[i]) lines.push_back(ServerLine(urls[i], json, m_live[i]->versionFile));
+    }
+    return lines;
+  }
+
+ private:
+  struct SLive {
+    std::optional<std::string> versionFile;
+  };
+  mutable std::mutex m_mutex;
+  std::vector<std::optional<SLive>> m_live;
+};
+
+}  // namespace
+
+SFinderOutcome RunRememberedServers(const SFinderOptions& options, CFinderLoop& loop,
+                                    CFinderOutput& output) {
+  ConfigStore remembered;
+  // No file is nothing remembered, not the parse error the parser would report.
+  if (SettingsFileExists()) remembered.Load();
+  const std::vector<std::string>& urls = remembered.m_serverUrls;
+  CLiveServers live(urls.size());
+  std::atomic<bool> done{false};
+  CProbeAbort versionAbort;
+  CRememberedServerProbe probe;
+  probe.Start(
+      urls,
+      [&](std::size_t index, const std::string& url) {
+        live.Add(index, options.bJson ? FetchVersionFile(url, versionAbort) : std::nullopt);
+      },
+      [&] {
+        done = true;
+        loop.Wake();
+      });
+  while (!done && !loop.StopRequested()) {
+    loop.Wait(kNoSocket, kFinderTick);
+    if (!done) output.ShowProgress("asking the remembered servers");
+  }
+  SFinderOutcome outcome;
+  if (!done) {
+    // As closing the window does to its re-probe: no further entry, the probes in flight aborted.
+    probe.Stop();
+    probe.AbortProbes();
+    versionAbort.Abort();
+    outcome.bInterrupted = true;
+  }
+  probe.Join();
+  output.ClearProgress();
+  if (outcome.bInterrupted) return outcome;
+  for (const std::string& line : live.Lines(urls, options.bJson)) {
+    output.PrintServer(line);
+    ++outcome.serversPrinted;
+  }
+  return outcome;
+}

@@ -1,0 +1,75 @@
+#include "FinderSearchWindow.h"
+
+#include "FinderLoop.h"
+#include "FinderSearchState.h"
+#include "VersionFile.h"
+
+CFinderSearchWindow::CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop,
+                                         int waitMilliseconds, bool json)
+    : m_state(state),
+      m_loop(loop),
+      m_waitMilliseconds(waitMilliseconds),
+      m_bJson(json),
+      m_mainThread(std::this_thread::get_id()) {}
+
+bool CFinderSearchWindow::OnMainThread(const std::function<void()>& call) {
+  if (std::this_thread::get_id() == m_mainThread) {
+    if (m_calls.IsCancelled()) return false;
+    call();
+    return true;
+  }
+  return m_calls.Run(call, [this] { m_loop.Wake(); });
+}
+
+void CFinderSearchWindow::RunQueuedCalls() {
+  m_calls.RunQueuedCalls();
+}
+
+void CFinderSearchWindow::ShowSearchStarted() {}
+
+// The finder checks for a local network before it starts a search.
+void CFinderSearchWindow::ShowNoLocalAddress() {}
+
+// A terminal keeps no log.
+void CFinderSearchWindow::LogSweptAddress(const std::string&) {}
+
+void CFinderSearchWindow::LogSearchInterrupted() {}
+
+int CFinderSearchWindow::GetWaitMilliseconds() {
+  return m_calls.IsCancelled() ? 0 : m_waitMilliseconds;
+}
+
+void CFinderSearchWindow::ReportSweepProgress(int swept, int total) {
+  m_state.Progress().Report(swept, total);
+}
+
+void CFinderSearchWindow::ReportSweepEnded() {
+  m_state.Progress().ReportEnded();
+}
+
+void CFinderSearchWindow::ReportServerFound(const std::string& url) {
+  // On the probe worker, so that the main thread never waits for the network.
+  const std::optional<std::string> versionFile =
+      m_bJson ? FetchVersionFile(url, m_versionAbort) : std::optional<std::string>();
+  OnMainThread([&] { m_state.ServerFound(url, versionFile); });
+}
+
+std::vector<std::string> CFinderSearchWindow::GetFoundServers() {
+  std::vector<std::string> found;
+  OnMainThread([&] { found = m_state.Found(); });
+  return found;
+}
+
+// A terminal opens nothing, not even a lone server: the lines are out already.
+void CFinderSearchWindow::ShowSearchFinished(const std::vector<std::string>&) {
+  OnMainThread([this] { m_state.SearchFinished(); });
+}
+
+void CFinderSearchWindow::ShowSearchEnded() {
+  OnMainThread([this] { m_state.SearchEnded(); });
+}
+
+void CFinderSearchWindow::CancelPendingCalls() {
+  m_versionAbort.Abort();
+  m_calls.Cancel();
+}

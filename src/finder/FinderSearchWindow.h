@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CallQueue.h"
+#include "LocalNetworks.h"
+#include "ProbeAbort.h"
+#include "SearchWindow.h"
+
+class CFinderLoop;
+class CFinderSearchState;
+
+// The search's window interface for the terminal: every call that changes what the terminal
+// shows, or reads it, runs on the main thread through the core's cancellable call queue, woken
+// through the loop; the rest answer at once from any thread. The only file that knows the
+// interface's shape.
+class CFinderSearchWindow : public ISearchWindow {
+ public:
+  // Construct on the main thread, which then runs the queued calls (RunQueuedCalls).
+  CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop, int waitMilliseconds,
+                      bool json);
+
+  // Main thread: runs the calls the search's threads have handed over.
+  void RunQueuedCalls();
+
+  void ShowSearchStarted() override;
+  void ShowNoLocalAddress() override;
+  void LogSweptAddress(const std::string& address) override;
+  void LogSearchInterrupted() override;
+  int GetWaitMilliseconds() override;
+  void ReportSweepProgress(int swept, int total) override;
+  void ReportSweepEnded() override;
+  void ReportServerFound(const std::string& url) override;
+  std::vector<std::string> GetFoundServers() override;
+  void ShowSearchFinished(const std::vector<std::string>& found) override;
+  void ShowSearchEnded() override;
+  void CancelPendingCalls() override;
+
+ private:
+  // Runs call on the main thread (at once when already on it); false when cancelled.
+  bool OnMainThread(const std::function<void()>& call);
+
+  CFinderSearchState& m_state;
+  CFinderLoop& m_loop;
+  const int m_waitMilliseconds;
+  const bool m_bJson;
+  const std::thread::id m_mainThread;
+  CCallQueue m_calls;
+  // The version files asked for --json, on the probe workers: cancelling ends them too.
+  CProbeAbort m_versionAbort;
+};
+
+// Collecting the local networks shows nothing on a terminal.
+class CQuietLocalNetworksView : public ILocalNetworksView {
+ public:
+  void ShowLocalAddress(std::uint32_t) override {}
+  void SetStartAddress(std::uint32_t) override {}
+};

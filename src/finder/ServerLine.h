@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The most of the version file's first line that a JSON line carries, in characters.
+inline constexpr std::size_t kMaxVersionCharacters = 64;
+
+// The version file's first line: its bytes up to the first CR or LF, at most
+// kMaxVersionCharacters characters of them (UTF-8; a stray byte counts as one).
+std::string_view VersionLine(std::string_view versionFile);
+
+// Where a server URL ("http://ADDRESS[:PORT]/...") points. conf.dat may hold anything after the
+// scheme: the address is the text up to the port or path, the port 80 unless one is written, and
+// absent when what is written is no port number.
+struct SServerPlace {
+  std::string address;
+  std::optional<int> port;
+};
+SServerPlace PlaceOfServerUrl(std::string_view url);
+
+// A server's line on standard output, without its end: the URL (a control character in it shown
+// as '?'), or its JSON object
+// {"url":...,"address":...,"port":...,"version":...} with the first line of versionFile as the
+// version (null when the version file gave nothing).
+std::string ServerLine(const std::string& url, bool json,
+                       const std::optional<std::string>& versionFile);

@@ -1,0 +1,116 @@
+// The command line, read as getopt_long reads long options, on every platform alike.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FinderOptions.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+struct SGoodCase {
+  Arguments arguments;
+  SFinderOptions expected;
+};
+
+SFinderOptions With(bool json, bool remembered, bool save, int wait = 20, bool help = false,
+                    bool version = false) {
+  SFinderOptions options;
+  options.bJson = json;
+  options.bRemembered = remembered;
+  options.bSave = save;
+  options.waitMilliseconds = wait;
+  options.bHelp = help;
+  options.bVersion = version;
+  return options;
+}
+
+const SGoodCase kGoodCases[] = {
+    {{}, With(false, false, false)},
+    {{"--json"}, With(true, false, false)},
+    {{"--remembered", "--json"}, With(true, true, false)},
+    {{"--save", "--json"}, With(true, false, true)},
+    // Any prefix that names one option alone.
+    {{"--j", "--sa"}, With(true, false, true)},
+    {{"--rem"}, With(false, true, false)},
+    {{"--wait", "20"}, With(false, false, false, 20)},
+    {{"--wait=10000"}, With(false, false, false, 10000)},
+    {{"--wa", "250"}, With(false, false, false, 250)},
+    {{"--w=4321", "--wait", "300"}, With(false, false, false, 300)},  // the last one counts
+    {{"--help"}, With(false, false, false, 20, true)},
+    {{"-h"}, With(false, false, false, 20, true)},
+    {{"--version"}, With(false, false, false, 20, false, true)},
+    {{"--v"}, With(false, false, false, 20, false, true)},
+    {{"--"}, With(false, false, false)},
+    {{"--json", "--"}, With(true, false, false)},
+};
+
+TEST(FinderOptionsTest, GoodCommandLinesGiveTheirOptions) {
+  for (const SGoodCase& good : kGoodCases) {
+    const SParsedOptions parsed = ParseFinderOptions(good.arguments);
+    const std::string shown = testing::PrintToString(good.arguments);
+    EXPECT_EQ(parsed.error, "") << shown;
+    EXPECT_EQ(parsed.options.bJson, good.expected.bJson) << shown;
+    EXPECT_EQ(parsed.options.bRemembered, good.expected.bRemembered) << shown;
+    EXPECT_EQ(parsed.options.bSave, good.expected.bSave) << shown;
+    EXPECT_EQ(parsed.options.waitMilliseconds, good.expected.waitMilliseconds) << shown;
+    EXPECT_EQ(parsed.options.bHelp, good.expected.bHelp) << shown;
+    EXPECT_EQ(parsed.options.bVersion, good.expected.bVersion) << shown;
+  }
+}
+
+struct SBadCase {
+  Arguments arguments;
+  const char* named;  // what the error line must name
+};
+
+const SBadCase kBadCases[] = {
+    {{"--wait"}, "'--wait'"},
+    {{"--wait", "19"}, "'19'"},
+    {{"--wait", "10001"}, "'10001'"},
+    {{"--wait", "0x20"}, "'0x20'"},
+    {{"--wait", "+50"}, "'+50'"},
+    {{"--wait", "-20"}, "'-20'"},
+    {{"--wait", ""}, "''"},
+    {{"--wait=20ms"}, "'20ms'"},
+    {{"--wait", " 20"}, "' 20'"},
+    {{"--wait", "99999999999999999999"}, "'99999999999999999999'"},
+    {{"--json=yes"}, "'--json'"},
+    {{"--bogus"}, "'--bogus'"},
+    {{"--jsonx"}, "'--jsonx'"},
+    {{"--=x"}, "'--'"},
+    {{"-j"}, "'-j'"},
+    {{"-hj"}, "'-hj'"},
+    {{"example"}, "'example'"},
+    {{""}, "''"},
+    {{"-"}, "'-'"},
+    {{"--", "--json"}, "'--json'"},  // after "--" it is an operand
+    {{"--help", "--bogus"}, "'--bogus'"},
+    {{"--bogus", "--wait", "1"}, "'--bogus'"},  // the first mistake is the one reported
+    {{"--remembered", "--save"}, "--save"},
+    {{"--save", "--remembered"}, "--save"},
+    {{"--remembered", "--wait", "50"}, "--wait"},
+};
+
+TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {
+  for (const SBadCase& bad : kBadCases) {
+    const SParsedOptions parsed = ParseFinderOptions(bad.arguments);
+    const std::string shown = testing::PrintToString(bad.arguments);
+    EXPECT_NE(parsed.error.find(bad.named), std::string::npos)
+        << shown << " gave the error: " << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << shown << ": one line";
+  }
+}
+
+TEST(FinderOptionsTest, UsageNamesEveryOptionAndTheWaitLimits) {
+  const std::string usage = FinderUsage();
+  for (const char* named : {"--json", "--remembered", "--save", "--wait MS", "--help", "-h",
+                            "--version", "20 to 10000", "default 20", "4321", "130"}) {
+    EXPECT_NE(usage.find(named), std::string::npos) << named;
+  }
+}
+
+}  // namespace
