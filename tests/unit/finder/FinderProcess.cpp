@@ -1,0 +1,107 @@
+#include "FinderProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace {
+
+// A pseudo-terminal: the master to read, the slave for the program's standard error.
+bool OpenTerminal(int& master, int& slave) {
+  master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+  const char* name = ptsname(master);
+  slave = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  return slave >= 0;
+}
+
+// Appends what fd has; false at its end (a closed pipe, or a terminal whose other side is gone).
+bool Drain(int fd, std::string& into) {
+  char buffer[4096];
+  const ssize_t got = read(fd, buffer, sizeof buffer);
+  if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
+  return got > 0 || (got < 0 && errno == EINTR);
+}
+
+int StatusOf(int waitStatus) {
+  if (WIFEXITED(waitStatus)) return WEXITSTATUS(waitStatus);
+  if (WIFSIGNALED(waitStatus)) return 128 + WTERMSIG(waitStatus);
+  return -1;
+}
+
+}  // namespace
+
+CProgramProcess::~CProgramProcess() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  if (m_outFd >= 0) close(m_outFd);
+  if (m_errFd >= 0) close(m_errFd);
+}
+
+bool CProgramProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                            bool stderrOnTerminal) {
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
+  if (pipe2(out, O_CLOEXEC) != 0) return false;
+  const bool made = stderrOnTerminal ? OpenTerminal(err[0], err[1]) : pipe2(err, O_CLOEXEC) == 0;
+  if (!made) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  close(err[1]);
+  m_outFd = out[0];
+  m_errFd = err[0];
+  if (spawned != 0) m_pid = -1;
+  return spawned == 0;
+}
+
+void CProgramProcess::Signal(int signal) {
+  if (m_pid > 0) kill(m_pid, signal);
+}
+
+bool CProgramProcess::Finish(SProgramRun& run, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool outOpen = m_outFd >= 0;
+  bool errOpen = m_errFd >= 0;
+  while (outOpen || errOpen) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd watched[2] = {{outOpen ? m_outFd : -1, POLLIN, 0}, {errOpen ? m_errFd : -1, POLLIN, 0}};
+    if (poll(watched, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    if (watched[0].revents != 0) outOpen = Drain(m_outFd, run.out);
+    if (watched[1].revents != 0) errOpen = Drain(m_errFd, run.err);
+  }
+  // Both streams are at their end: the program has ended or is about to.
+  int waitStatus = 0;
+  if (waitpid(m_pid, &waitStatus, 0) != m_pid) return false;
+  m_pid = -1;
+  run.status = StatusOf(waitStatus);
+  return true;
+}
+
+SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       std::chrono::seconds limit, bool stderrOnTerminal) {
+  SProgramRun run;
+  CProgramProcess process;
+  if (process.Start(program, arguments, stderrOnTerminal)) process.Finish(run, limit);
+  return run;
+}

@@ -1,0 +1,342 @@
+// The real trevask-find, run as a script runs it, in this test's own network namespace: swept
+// hosts are node-status stand-ins on 127.0.0.x:137 and web servers on 127.0.0.x:80/81, and a copy
+// of the program in a directory of its own keeps its conf.dat there.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FinderProcess.h"
+#include "HttpTestServer.h"
+#include "NodeStatusResponders.h"
+#include "PrivateNetwork.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#ifndef TREVASK_FIND_BINARY
+#error "TREVASK_FIND_BINARY must name the trevask-find program under test"
+#endif
+
+namespace {
+
+using EAnswer = CNodeStatusResponders::EAnswer;
+using Strings = std::vector<std::string>;
+
+// Generous: a whole sweep of 127.0.0.1 to .254 takes about 254 x 20 ms.
+constexpr std::chrono::seconds kRunBound{120};
+constexpr unsigned short kSearchPort = 4321;
+// What conf.dat holds before each run: only a complete search with --save may change it.
+const std::string kEarlierConf = "[USER]\r\nip=http://127.0.0.99/tarvolo\r\n[SYSTEM]\r\n";
+
+Strings Lines(const std::string& text) {
+  Strings lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string ConfWith(const Strings& urls) {
+  std::string joined;
+  for (const std::string& url : urls) joined += (joined.empty() ? "" : ";") + url;
+  return "[USER]\r\nip=" + joined + "\r\n[SYSTEM]\r\n";
+}
+
+class FinderRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
+    ASSERT_TRUE(m_directory.Created());
+    m_program = m_directory.File("trevask-find");
+    std::filesystem::copy_file(TREVASK_FIND_BINARY, m_program);
+    std::filesystem::permissions(m_program, std::filesystem::perms::owner_all);
+    m_conf = m_directory.File("conf.dat");
+  }
+
+  // A swept host: how it answers the node-status request, and the version file it serves on
+  // port 80 and on port 81 (empty: no web server there).
+  void AddHost(const std::string& address, EAnswer answer, const std::string& on80 = "",
+               const std::string& on81 = "") {
+    ASSERT_TRUE(m_nbns.Add(address, answer)) << address;
+    if (!on80.empty()) Serve(address, 80).ServeStatus(kVersionPath, 200, on80);
+    if (!on81.empty()) Serve(address, 81).ServeStatus(kVersionPath, 200, on81);
+  }
+
+  CHttpTestServer& Serve(const std::string& address, unsigned short port) {
+    m_http.push_back(std::make_unique<CHttpTestServer>());
+    EXPECT_TRUE(m_http.back()->Start(address, port)) << address << ":" << port;
+    return *m_http.back();
+  }
+
+  void StartHosts() { ASSERT_TRUE(m_nbns.Start()); }
+
+  SProgramRun Run(const Strings& arguments, bool stderrOnTerminal = false) {
+    return RunProgram(m_program, arguments, kRunBound, stderrOnTerminal);
+  }
+
+  // The directory holds nothing but the program and conf.dat as it was before the run.
+  void ExpectNothingWritten() {
+    EXPECT_EQ(ReadFile(m_conf), kEarlierConf);
+    EXPECT_EQ(ListDirectory(m_directory.Path()),
+              (std::set<std::string>{"conf.dat", "trevask-find"}));
+  }
+
+  CTempDirectory m_directory;
+  std::string m_program;
+  std::string m_conf;
+  CNodeStatusResponders m_nbns;
+  std::vector<std::unique_ptr<CHttpTestServer>> m_http;
+};
+
+TEST_F(FinderRunTest, PrintsEachServerOnceAndOnlyThatAndWritesNothing) {
+  ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("127.0.0.9", EAnswer::kNodeStatus, "", "2.0");
+  AddHost("127.0.0.12", EAnswer::kNodeStatus);  // answers, but serves no version file
+  AddHost("127.0.0.20", EAnswer::kTwice, "3.0", "3.0");
+  AddHost("127.0.0.30", EAnswer::kGarbage, "4.0");
+  StartHosts();
+
+  const SProgramRun run = Run({});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const Strings printed = Lines(run.out);
+  EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()).size(), printed.size())
+      << run.out;
+  EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()),
+            (std::set<std::string>{"http://127.0.0.5/tarvolo", "http://127.0.0.9:81/tarvolo",
+                                   "http://127.0.0.20/tarvolo", "http://127.0.0.30/tarvolo"}));
+  EXPECT_EQ(run.err, "") << "no progress line on a pipe, nothing else either";
+  ExpectNothingWritten();
+}
+
+TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "3.1.4 lab build\nsecond line\n");
+  AddHost("127.0.0.9", EAnswer::kNodeStatus, "",
+          "\x1b]0;owned\x07\"},{\"url\":\"x\xff\t" + std::string(80, 'v') + "\r\n");
+  StartHosts();
+
+  const SProgramRun run = Run({"--json"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const Strings printed = Lines(run.out);
+  EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()),
+            (std::set<std::string>{
+                R"({"url":"http://127.0.0.5/tarvolo","address":"127.0.0.5","port":80,)"
+                R"("version":"3.1.4 lab build"})",
+                R"({"url":"http://127.0.0.9:81/tarvolo","address":"127.0.0.9","port":81,)"
+                R"("version":"\u001b]0;owned\u0007\"},{\"url\":\"x\ufffd\t)" +
+                    std::string(64 - 24, 'v') + R"("})"}))
+      << run.out;
+}
+
+TEST_F(FinderRunTest, NoServerFoundExitsWithOneAndPrintsNothing) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus);
+  StartHosts();
+  const SProgramRun run = Run({"--save"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(std::filesystem::exists(m_conf)) << "a search that found nothing saves nothing";
+}
+
+// Takes the search port, as a running window does.
+class CPortTaker {
+ public:
+  bool Take() {
+    m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(kSearchPort);
+    return m_fd >= 0 && bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;
+  }
+  void Release() {
+    if (m_fd >= 0) close(m_fd);
+    m_fd = -1;
+  }
+  ~CPortTaker() { Release(); }
+
+ private:
+  int m_fd = -1;
+};
+
+TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
+  struct SErrorCase {
+    const char* name;
+    Strings arguments;
+    std::function<bool()> arrange;  // false when the case cannot be set up
+    std::function<void()> restore;
+    const char* said;  // in the first line on standard error
+    bool bUsage;       // the usage follows
+  };
+  CPortTaker window;
+  const SErrorCase cases[] = {
+      {"port taken",
+       {},
+       [&] { return window.Take(); },
+       [&] { window.Release(); },
+       "4321 is in use",
+       false},
+      {"no local network",
+       {},
+       [] { return SetLoopbackUp(false); },
+       [] { SetLoopbackUp(true); },
+       "no local IPv4 network",
+       false},
+      {"bad argument", {"--wait", "5"}, [] { return true; }, [] {}, "'5'", true},
+      {"operand", {"10.0.0.0/24"}, [] { return true; }, [] {}, "'10.0.0.0/24'", true},
+  };
+  for (const SErrorCase& error : cases) {
+    SCOPED_TRACE(error.name);
+    ASSERT_TRUE(error.arrange());
+    const SProgramRun run = Run(error.arguments);
+    error.restore();
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const Strings lines = Lines(run.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(error.said), std::string::npos) << run.err;
+    EXPECT_EQ(lines[0].rfind("trevask-find: ", 0), 0u) << run.err;
+    if (error.bUsage) {
+      EXPECT_NE(run.err.find("Usage: trevask-find"), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(lines.size(), 1u) << run.err;
+    }
+  }
+}
+
+TEST_F(FinderRunTest, HelpAndVersionGoToStandardOutput) {
+  const SProgramRun help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: trevask-find", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  const SProgramRun version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "trevask-find " TREVASK_VERSION "\n");
+}
+
+TEST_F(FinderRunTest, StopSignalsEndTheRunWith130AndNothingWritten) {
+  struct SStopCase {
+    const char* name;
+    int signal;
+    Strings arguments;
+    const char* heldHost;  // its web server holds the probe: the signal comes then
+  };
+  // .5 is probed while the sweep goes on; .254 is the sweep's last address, so its probe runs
+  // as the sweep ends; the remembered server is re-probed without a sweep.
+  const SStopCase cases[] = {
+      {"Ctrl-C during the sweep", SIGINT, {"--save"}, "127.0.0.5"},
+      {"SIGTERM during the sweep", SIGTERM, {"--save", "--json"}, "127.0.0.5"},
+      {"Ctrl-C during the last probes", SIGINT, {"--save"}, "127.0.0.254"},
+      {"Ctrl-C while re-probing", SIGINT, {"--remembered"}, "127.0.0.7"},
+  };
+  ASSERT_TRUE(m_nbns.Add("127.0.0.5", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nbns.Add("127.0.0.254", EAnswer::kNodeStatus));
+  StartHosts();
+  std::map<std::string, CHttpTestServer*> held;
+  for (const char* host : {"127.0.0.5", "127.0.0.254", "127.0.0.7"}) {
+    CHttpTestServer& server = Serve(host, 80);
+    server.ServeSilence("*");
+    held[host] = &server;
+  }
+  for (const SStopCase& stop : cases) {
+    SCOPED_TRACE(stop.name);
+    ASSERT_TRUE(WriteFile(m_conf, ConfWith({"http://127.0.0.7/tarvolo"})));
+    const std::string before = ReadFile(m_conf);
+    CHttpTestServer& server = *held[stop.heldHost];
+    const std::size_t asked = server.RequestCount();
+    CProgramProcess process;
+    ASSERT_TRUE(process.Start(m_program, stop.arguments));
+    EXPECT_TRUE(server.WaitForRequests(asked + 1, std::chrono::seconds(60)));
+    process.Signal(stop.signal);
+    SProgramRun run;
+    ASSERT_TRUE(process.Finish(run, std::chrono::seconds(30))) << "did not end after the signal";
+    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ReadFile(m_conf), before);
+    EXPECT_EQ(ListDirectory(m_directory.Path()),
+              (std::set<std::string>{"conf.dat", "trevask-find"}));
+  }
+}
+
+TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {
+  ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("127.0.0.9", EAnswer::kNodeStatus, "", "2.0");
+  AddHost("127.0.0.200", EAnswer::kNodeStatus, "3.0");
+  StartHosts();
+  const SProgramRun run = Run({"--save"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  Strings printed = Lines(run.out);
+  ASSERT_EQ(printed.size(), 3u) << run.out;
+  // Printed as found; the window lists the newest on top and saves the list top to bottom.
+  std::reverse(printed.begin(), printed.end());
+  EXPECT_EQ(ReadFile(m_conf), ConfWith(printed));
+}
+
+TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
+  CPortTaker window;
+  ASSERT_TRUE(window.Take()) << "the re-probe needs no search port: a window may hold it";
+  AddHost("127.0.0.7", EAnswer::kNodeStatus);  // counts the sweep's requests, if any came
+  StartHosts();
+  // The remembered URL itself is asked (the application's page), the version file for --json.
+  CHttpTestServer& live7 = Serve("127.0.0.7", 80);
+  live7.ServeStatus("/tarvolo", 200, "the application");
+  live7.ServeStatus(kVersionPath, 200, "7.0");
+  Serve("127.0.0.9", 81).ServeStatus("*", 200, "9.0\n");
+  Serve("127.0.0.6", 80).ServeStatus("*", 200, "6.0\n");
+  const std::string conf =
+      ConfWith({"http://127.0.0.7/tarvolo", "http://127.0.0.8/tarvolo", "ftp://127.0.0.7/tarvolo",
+                "http://127.0.0.9:81/tarvolo", "http://127.0.0.6/tarvolo"});
+  ASSERT_TRUE(WriteFile(m_conf, conf));
+
+  const SProgramRun run = Run({"--remembered"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Lines(run.out), (Strings{"http://127.0.0.7/tarvolo", "http://127.0.0.9:81/tarvolo",
+                                     "http://127.0.0.6/tarvolo"}));
+  EXPECT_EQ(run.err, "");
+  const SProgramRun json = Run({"--remembered", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(Lines(json.out),
+            (Strings{R"({"url":"http://127.0.0.7/tarvolo","address":"127.0.0.7","port":80,)"
+                     R"("version":"7.0"})",
+                     R"({"url":"http://127.0.0.9:81/tarvolo","address":"127.0.0.9","port":81,)"
+                     R"("version":"9.0"})",
+                     R"({"url":"http://127.0.0.6/tarvolo","address":"127.0.0.6","port":80,)"
+                     R"("version":"6.0"})"}));
+  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.7"), 0) << "--remembered sweeps nothing";
+  EXPECT_EQ(ReadFile(m_conf), conf);
+}
+
+TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
+  const SProgramRun run = Run({"--remembered"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "") << "no conf.dat is nothing remembered, not an error";
+  EXPECT_FALSE(std::filesystem::exists(m_conf));
+}
+
+TEST_F(FinderRunTest, ProgressGoesToATerminalAndIsClearedAtTheEnd) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  StartHosts();
+  const SProgramRun run = Run({}, /*stderrOnTerminal=*/true);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "http://127.0.0.5/tarvolo\n") << "the progress never reaches the pipe";
+  EXPECT_NE(run.err.find("/254 addresses"), std::string::npos) << run.err;
+  // Redrawn in place: no line end; the last thing drawn is blanks over the line.
+  EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
+  const std::string last = run.err.substr(run.err.find_last_of('\r', run.err.size() - 2) + 1);
+  EXPECT_EQ(last.find_first_not_of(" \r"), std::string::npos) << run.err;
+}
+
+}  // namespace
