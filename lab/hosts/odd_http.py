@@ -11,6 +11,8 @@ Modes:
   redirloop  302 to itself, for ever
   redirlocal 302 to the asking machine's own loopback (lab/lab runs a bait server there)
   redirname  302 to a host name, which a probe must never look up
+  oddversion 200 with a version file whose first line holds control characters, a terminal
+             escape, quotes, bytes that are not UTF-8 and more than 64 characters
 Any other path answers 404 with a body.
 
 Every loop is bounded: the server ends by itself after --lifetime seconds, a stall lasts at most
@@ -28,6 +30,8 @@ MOVED_PATH = "/tarvolo/moved/version.txt"
 LOOPBACK_URL = "http://127.0.0.1" + MOVED_PATH
 NAMED_URL = "http://tarvolo-lab.test" + MOVED_PATH
 APPLICATION_PATHS = ("/tarvolo", "/tarvolo/")  # the application itself answers the same way
+ODD_VERSION = (b"\x1b[31m9.9\x07\t\"quoted\" \\ \xff\xc2\x85" + b"x" * 80 +
+               b"\r\nsecond line\n")
 
 
 def log(text):
@@ -88,6 +92,8 @@ def handle(conn, port, args):
             conn.sendall(NOT_FOUND)
         elif mode == "empty":
             conn.sendall(response("200 OK", b""))
+        elif mode == "oddversion":
+            conn.sendall(response("200 OK", ODD_VERSION))
         elif mode == "redirect":
             conn.sendall(response("302 Found", b"", [f"Location: {MOVED_PATH}"]))
         elif mode == "redirlocal":
@@ -134,7 +140,7 @@ def main():
         "--mode",
         required=True,
         choices=["empty", "redirect", "stall", "stallhead", "endless", "redirloop", "redirlocal",
-                 "redirname"],
+                 "redirname", "oddversion"],
     )
     parser.add_argument("--lifetime", type=float, default=3600)
     parser.add_argument("--stall-seconds", type=float, default=30)

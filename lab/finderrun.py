@@ -1,0 +1,135 @@
+"""Running trevask-find in the lab, as a script or a monitoring check runs it.
+
+Shared by the finder's lab tests (tests/lab/test_lab_finder.py) and its benchmark
+(bench/lab/finder.py). The program is copied into a work directory of its own, so that its
+conf.dat lands beside it (and beside a window's copy put there too), and runs in the lab's client
+namespace: trevask-find itself, or trevask-find.exe under Wine with a wineserver of its own there
+(tests/windows/wine-run), as labrun.WineClient runs the window. Standard output is read as it
+comes, each line with the moment it arrived; every wait is bounded.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import threading
+import time
+from pathlib import Path
+
+import labrun
+
+# Linux keeps the first 15 bytes of a program's name for its process.
+COMM_LENGTH = 15
+
+
+class Finder:
+    """One copy of trevask-find (or trevask-find.exe) in work_dir, run in the lab's client."""
+
+    def __init__(self, lab, binary, work_dir, prefix=None):
+        self.lab = lab
+        self.dir = Path(work_dir)
+        self.dir.mkdir(parents=True, exist_ok=True)
+        self.windows = str(binary).endswith(".exe")
+        self.binary = self.dir / Path(binary).name
+        if not self.binary.exists():
+            shutil.copy2(binary, self.binary)
+        self.conf = self.dir / "conf.dat"
+        self.prefix = prefix or os.environ.get("TREVASK_WINEPREFIX")
+        self.process = None
+        self.started_at = None
+        self.lines = []  # (seconds on the monotonic clock, line without its end)
+        self.rusage = None
+        self._reader = None
+        self._stderr_path = None
+
+    def command(self, args):
+        if self.windows:
+            return [str(labrun.WINE_RUN), str(self.binary), *args]
+        return [str(self.binary), *args]
+
+    def environment(self):
+        env = dict(self.lab.env)
+        if self.windows and self.prefix:
+            env["TREVASK_WINEPREFIX"] = str(self.prefix)
+        return env
+
+    def start(self, *args):
+        runs = len(list(self.dir.glob("finder-stderr-*.txt")))
+        self._stderr_path = self.dir / f"finder-stderr-{runs + 1}.txt"
+        self.lines = []
+        self.rusage = None
+        with open(self._stderr_path, "w") as stderr:
+            self.started_at = time.monotonic()
+            self.process = subprocess.Popen(
+                self.lab.exec_argv("client", self.command(args)), cwd=self.dir,
+                env=self.environment(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                stderr=stderr)
+        self._reader = threading.Thread(target=self._read_lines, daemon=True)
+        self._reader.start()
+        return self
+
+    def _read_lines(self):
+        for raw in self.process.stdout:
+            # A Windows console program ends its lines with CR LF.
+            self.lines.append((time.monotonic(), raw.decode("utf-8", "replace").rstrip("\r\n")))
+
+    def wait(self, timeout=120):
+        """Waits for the program's end; answers its exit status. Fails after timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while True:
+            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
+            if pid:
+                self.process.returncode = os.waitstatus_to_exitcode(status)
+                self.rusage = usage
+                break
+            if time.monotonic() > deadline:
+                raise labrun.LabError(f"trevask-find did not end within {timeout} s")
+            time.sleep(0.005)
+        self._reader.join(timeout)
+        return self.process.returncode
+
+    def run(self, *args, timeout=120):
+        """Runs the program to its end; answers (exit status, stdout lines, stderr)."""
+        self.start(*args)
+        status = self.wait(timeout)
+        return status, self.printed(), self.stderr()
+
+    def printed(self):
+        return [line for _, line in self.lines]
+
+    def stderr(self):
+        return self._stderr_path.read_text(errors="replace") if self._stderr_path else ""
+
+    def program_pid(self):
+        """The pid of the program itself: for the .exe, Wine's process named after it (each lab
+        runs in a pid namespace of its own, where one finder runs at a time)."""
+        if not self.windows:
+            # Not poll(): wait() must be the one that reaps it, for its resource usage.
+            return self.process.pid if self.process.returncode is None else None
+        name = self.binary.name[:COMM_LENGTH]
+        for entry in Path("/proc").iterdir():
+            try:
+                if entry.name.isdigit() and (entry / "comm").read_text().strip() == name:
+                    return int(entry.name)
+            except OSError:
+                continue
+        return None
+
+    def interrupt(self, signum=signal.SIGINT):
+        """Sends signum to the program, as Ctrl-C in its terminal would (Wine turns SIGINT into
+        the console's Ctrl-C event)."""
+        pid = labrun.wait_until(self.program_pid, 60, "trevask-find to run")
+        os.kill(pid, signum)
+        return time.monotonic()
+
+    def peak_rss_kib(self):
+        """The program's peak resident memory, once it has ended (Linux program only)."""
+        return self.rusage.ru_maxrss if self.rusage else 0
+
+    def conf_bytes(self):
+        return self.conf.read_bytes() if self.conf.exists() else None
+
+    def kill(self):
+        if self.process and self.process.returncode is None:
+            self.process.kill()
+            self.wait(30)

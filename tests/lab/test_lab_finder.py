@@ -1,0 +1,250 @@
+#!/usr/bin/env python3
+"""End-to-end tests of trevask-find in a lab LAN (lab/lab): the Linux program, or
+trevask-find.exe under Wine, run as a script runs it in the lab's client namespace; the window
+(trevask or trevask.exe) where a case needs it, in a private Xvfb.
+
+Run one case:  lab/isolated python3 tests/lab/test_lab_finder.py --finder PATH --window PATH \
+                   Search.test_...
+ctest runs each case as its own test, lab.test_lab_finder.CLASS.test_... for the Linux programs
+and lab.test_lab_finder_windows.CLASS.test_... for the .exe (label lab).
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import sys
+import time
+import unittest
+from pathlib import Path
+
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import finderrun  # noqa: E402
+import labrun  # noqa: E402
+from test_lab import SANITIZER_REPORTS, SKIPPED_EXIT_CODE, TOOLS, skip_unless  # noqa: E402
+
+FINDER = None
+WINDOW = None
+WINE_TOOLS = ("wine", "wineserver")
+VERSION = "3.1.4 lab build"  # the first line of the lab's nginx version file
+
+
+def is_exe(path):
+    return str(path).endswith(".exe")
+
+
+class FinderCase(unittest.TestCase):
+    """A lab of the given hosts and a work directory for the finder (and a window beside it)."""
+
+    hosts = ("base",)
+    display = False  # whether a case runs the window too
+
+    def setUp(self):
+        skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,
+                    "the lab needs root (network namespaces)")
+        tools = [tool for tool in TOOLS if tool not in ("Xvfb", "xdotool") or self.display]
+        if is_exe(FINDER):
+            tools += WINE_TOOLS
+        missing = [tool for tool in tools if shutil.which(tool) is None]
+        skip_unless(not missing, f"missing tools: {' '.join(missing)} (run scripts/setup)")
+        skip_unless(FINDER and Path(FINDER).is_file(), f"no trevask-find at {FINDER}")
+        if self.display:
+            skip_unless(WINDOW and Path(WINDOW).is_file(), f"no trevask window at {WINDOW}")
+        self.work = labrun.temp_dir("trevask-lab-finder-")
+        self.lab = labrun.Lab(self.work / "lab", self.hosts)
+        self.screen = labrun.Display(self.lab, log_path=self.work / "xvfb.log")
+        self.running = []
+        self.addCleanup(self.tear_down_lab)
+        self.lab.up()
+        if self.display:
+            self.screen.start()
+
+    def tear_down_lab(self):
+        for program in self.running:
+            program.kill()
+        self.screen.stop()
+        self.lab.down()
+        if not any(test is self for test, _ in
+                   self._outcome.result.failures + self._outcome.result.errors):
+            shutil.rmtree(self.work, ignore_errors=True)
+        else:
+            print(f"kept for inspection: {self.work}", file=sys.stderr)
+
+    def finder(self):
+        finder = finderrun.Finder(self.lab, FINDER, self.work / "client")
+        self.running.append(finder)
+        return finder
+
+    def window(self):
+        window = labrun.make_client(self.lab, self.screen, WINDOW, self.work / "client")
+        self.running.append(window)
+        window.start()
+        window.wait_window()
+        return window
+
+    def assert_clean(self, stderr):
+        for report in SANITIZER_REPORTS:
+            self.assertNotIn(report, stderr)
+
+    def assert_found_exactly(self, urls, expected):
+        self.assertEqual(len(urls), len(set(urls)), f"printed twice: {urls}")
+        self.assertCountEqual(urls, expected)
+
+
+class Search(FinderCase):
+    def test_prints_exactly_the_servers_the_window_finds_and_writes_nothing(self):
+        status, printed, stderr = self.finder().run()
+        self.assertEqual(status, 0, stderr)
+        self.assert_found_exactly(printed, self.lab.expected())
+        self.assertEqual(stderr, "", "nothing on standard error when it is no terminal")
+        self.assertFalse((self.work / "client" / "conf.dat").exists(), "written without --save")
+
+
+class Json(FinderCase):
+    hosts = ("base", "endless", "oddversion")
+
+    def test_lines_parse_and_the_odd_hosts_versions_are_escaped(self):
+        status, printed, stderr = self.finder().run("--json")
+        self.assertEqual(status, 0, stderr)
+        for line in printed:
+            self.assertTrue(all(" " <= c <= "~" for c in line), f"not printable ASCII: {line!r}")
+        servers = [json.loads(line) for line in printed]
+        self.assert_found_exactly([server["url"] for server in servers], self.lab.expected())
+        versions = {}
+        for server in servers:
+            self.assertEqual(set(server), {"url", "address", "port", "version"})
+            port = f":{server['port']}" if server["port"] != 80 else ""
+            self.assertEqual(server["url"], f"http://{server['address']}{port}/tarvolo")
+            versions[server["address"]] = server["version"]
+        address = self.lab.address
+        self.assertEqual(versions[address("web80")], VERSION)
+        self.assertEqual(versions[address("samba81")], VERSION)
+        self.assertEqual(versions[address("redirect")], "7.3.1 (moved)")
+        self.assertEqual(versions[address("stall")], "5.0.")
+        self.assertEqual(versions[address("endless")], ("endless version text " * 4)[:64])
+        odd = "\x1b[31m9.9\x07\t\"quoted\" \\ \ufffd\x85"
+        self.assertEqual(versions[address("oddversion")], odd + "x" * (64 - len(odd)))
+
+
+class Statuses(FinderCase):
+    hosts = ("notfound", "noweb", "empty200", "silent")
+
+    def test_nothing_found_exits_with_1(self):
+        status, printed, stderr = self.finder().run()
+        self.assertEqual((status, printed), (1, []), stderr)
+        self.assertEqual(stderr, "")
+
+
+class PortTaken(FinderCase):
+    hosts = ("single",)
+    display = True
+
+    def test_the_window_holds_the_search_port_so_it_exits_with_2(self):
+        window = self.window()
+        status, printed, stderr = self.finder().run()
+        self.assertEqual((status, printed), (2, []), stderr)
+        lines = stderr.splitlines()
+        self.assertEqual(len(lines), 1, stderr)
+        self.assertIn("4321", lines[0])
+        self.assertIn("window", lines[0])
+        self.assertTrue(window.program_running(), "the window runs on")
+        code, _ = window.close()
+        self.assertEqual(code, 0, window.stderr())
+
+
+class Interrupt(FinderCase):
+    # The same bound as for closing the window during a search (test_lab.CloseDuringSearch).
+    close_bound = 30
+
+    def interrupt_when(self, moment, what, signum=signal.SIGINT):
+        finder = self.finder().start("--save")
+        labrun.wait_until(moment, 60, what)
+        sent = finder.interrupt(signum)
+        status = finder.wait(self.close_bound)
+        print(f"{signal.Signals(signum).name} during {what}: ended after "
+              f"{time.monotonic() - sent:.3f} s", file=sys.stderr)
+        self.assertEqual(status, 130, finder.stderr())
+        self.assert_clean(finder.stderr())
+        self.assertIsNone(finder.conf_bytes(), "an interrupted search saves nothing")
+
+    def test_ctrl_c_during_the_sweep(self):
+        self.interrupt_when(lambda: "request from" in self.lab.log("twice", "netbios"),
+                            "the sweep (host twice asked)")
+
+    def test_ctrl_c_during_the_probes(self):
+        self.interrupt_when(lambda: "/tarvolo/version.txt" in self.lab.log("stall", "web"),
+                            "the probes (stalled web server asked)")
+
+    def test_sigterm_during_the_probes(self):
+        if is_exe(FINDER):
+            self.skipTest("Windows programs get no SIGTERM: Ctrl-C is the console's stop")
+        self.interrupt_when(lambda: "/tarvolo/version.txt" in self.lab.log("stall", "web"),
+                            "the probes (stalled web server asked)", signal.SIGTERM)
+
+
+class Save(FinderCase):
+    display = True
+
+    def test_writes_what_the_window_writes_and_the_window_lists_them_at_its_start(self):
+        finder = self.finder()
+        status, printed, stderr = finder.run("--save")
+        self.assertEqual(status, 0, stderr)
+        self.assert_found_exactly(printed, self.lab.expected())
+        # Newest first, as the window lists and saves them.
+        saved = list(reversed(printed))
+        self.assertEqual(finder.conf_bytes(), labrun.expected_conf(saved).encode())
+        window = self.window()
+        # The window lists each remembered server that answers; the last stored one leads.
+        labrun.wait_until(lambda: window.read_rows() == printed, 60,
+                          f"the window to list {printed}")
+        code, _ = window.close()
+        self.assertEqual(code, 0, window.stderr())
+        self.assertEqual(finder.conf_bytes(), labrun.expected_conf(saved).encode())
+
+
+class Remembered(FinderCase):
+    hosts = ("samba81", "web80", "web80-81", "garbage")
+
+    def test_prints_the_live_remembered_servers_in_their_order(self):
+        address = self.lab.address
+        dead = f"http://{address('web80-81')}/tarvolo"
+        remembered = [f"http://{address('web80')}/tarvolo", dead, "ftp://10.0.0.1/tarvolo",
+                      f"http://{address('samba81')}:81/tarvolo",
+                      f"http://{address('client').rsplit('.', 1)[0]}.250/tarvolo",
+                      f"http://{address('garbage')}:81/tarvolo"]
+        live = [url for url in remembered if url.startswith("http://") and url != dead and
+                ".250/" not in url]
+        self.lab.stop("web80-81")
+        finder = self.finder()
+        conf = labrun.expected_conf(remembered).encode()
+        finder.conf.write_bytes(conf)
+        status, printed, stderr = finder.run("--remembered")
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(printed, live)
+        self.assertEqual(stderr, "")
+        self.assertEqual(finder.conf_bytes(), conf)
+        for host in ("samba81", "web80", "garbage"):
+            self.assertNotIn("request from", self.lab.log(host, "netbios"), "it sweeps nothing")
+
+
+def main():
+    global FINDER, WINDOW
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--finder", default=os.environ.get("TREVASK_FIND"))
+    parser.add_argument("--window", default=os.environ.get("TREVASK_BINARY"))
+    args, rest = parser.parse_known_args()
+    FINDER, WINDOW = args.finder, args.window
+    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    result = program.result
+    if not result.wasSuccessful():
+        return 1
+    if result.skipped and len(result.skipped) == result.testsRun:
+        return SKIPPED_EXIT_CODE
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
