@@ -38,7 +38,7 @@ class Finder:
         self.process = None
         self.started_at = None
         self.lines = []  # (seconds on the monotonic clock, line without its end)
-        self.rusage = None
+        self.peak_kib = 0
         self._reader = None
         self._stderr_path = None
 
@@ -57,7 +57,7 @@ class Finder:
         runs = len(list(self.dir.glob("finder-stderr-*.txt")))
         self._stderr_path = self.dir / f"finder-stderr-{runs + 1}.txt"
         self.lines = []
-        self.rusage = None
+        self.peak_kib = 0
         with open(self._stderr_path, "w") as stderr:
             self.started_at = time.monotonic()
             self.process = subprocess.Popen(
@@ -74,19 +74,27 @@ class Finder:
             self.lines.append((time.monotonic(), raw.decode("utf-8", "replace").rstrip("\r\n")))
 
     def wait(self, timeout=120):
-        """Waits for the program's end; answers its exit status. Fails after timeout seconds."""
+        """Waits for the program's end, noting its peak memory on the way; answers its exit
+        status. Fails after timeout seconds."""
         deadline = time.monotonic() + timeout
-        while True:
-            pid, status, usage = os.wait4(self.process.pid, os.WNOHANG)
-            if pid:
-                self.process.returncode = os.waitstatus_to_exitcode(status)
-                self.rusage = usage
-                break
+        while self.process.poll() is None:
+            self._note_peak()
             if time.monotonic() > deadline:
                 raise labrun.LabError(f"trevask-find did not end within {timeout} s")
             time.sleep(0.005)
         self._reader.join(timeout)
         return self.process.returncode
+
+    def _note_peak(self):
+        """VmHWM of the program itself, which only grows while it runs. (Not the resource
+        usage at its end: that also counts `ip netns exec`, which became the program.)"""
+        pid = self.program_pid()
+        try:
+            for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+                if line.startswith("VmHWM:"):
+                    self.peak_kib = max(self.peak_kib, int(line.split()[1]))
+        except (OSError, TypeError):
+            pass
 
     def run(self, *args, timeout=120):
         """Runs the program to its end; answers (exit status, stdout lines, stderr)."""
@@ -101,13 +109,13 @@ class Finder:
         return self._stderr_path.read_text(errors="replace") if self._stderr_path else ""
 
     def program_pid(self):
-        """The pid of the program itself: for the .exe, Wine's process named after it (each lab
-        runs in a pid namespace of its own, where one finder runs at a time)."""
-        if not self.windows:
-            # Not poll(): wait() must be the one that reaps it, for its resource usage.
-            return self.process.pid if self.process.returncode is None else None
+        """The pid of the program itself once it runs: `ip netns exec` becomes it, and for the
+        .exe it is Wine's process named after it (each lab runs in a pid namespace of its own,
+        where one finder runs at a time)."""
         name = self.binary.name[:COMM_LENGTH]
-        for entry in Path("/proc").iterdir():
+        candidates = [Path(f"/proc/{self.process.pid}")] if not self.windows else \
+            Path("/proc").iterdir()
+        for entry in candidates:
             try:
                 if entry.name.isdigit() and (entry / "comm").read_text().strip() == name:
                     return int(entry.name)
@@ -123,8 +131,8 @@ class Finder:
         return time.monotonic()
 
     def peak_rss_kib(self):
-        """The program's peak resident memory, once it has ended (Linux program only)."""
-        return self.rusage.ru_maxrss if self.rusage else 0
+        """The program's peak resident memory as last seen while it ran."""
+        return self.peak_kib
 
     def conf_bytes(self):
         return self.conf.read_bytes() if self.conf.exists() else None

@@ -7,6 +7,9 @@ host holds never leaves as a UDP datagram: the kernel first asks for the address
 (ARP) and drops the datagram when nobody answers. So an address counts as asked at whichever
 leaves first: the ARP request for it or the UDP datagram to port 137. Ends by itself after
 --seconds, or when killed.
+
+With --answers it watches the other way instead: for each host whose node-status answer reaches
+the search's port, the time its first answer arrived:  TIME ADDRESS.
 """
 
 import argparse
@@ -16,12 +19,14 @@ import sys
 import time
 
 ETH_P_ALL = 0x0003
+PACKET_HOST = 0
 PACKET_OUTGOING = 4
 ETHERTYPE_IPV4 = 0x0800
 ETHERTYPE_ARP = 0x0806
 ARP_REQUEST = 1
 UDP = 17
 NETBIOS_NAME_PORT = 137
+SEARCH_PORT = 4321
 
 
 def asked_address(frame):
@@ -39,10 +44,24 @@ def asked_address(frame):
     return None
 
 
+def answering_address(frame):
+    """The sender of a node-status answer to the search's port, or None for any other frame."""
+    if len(frame) < 34 or struct.unpack_from("!H", frame, 12)[0] != ETHERTYPE_IPV4:
+        return None
+    header_length = (frame[14] & 0x0F) * 4
+    if frame[23] != UDP or len(frame) < 14 + header_length + 4:
+        return None
+    ports = struct.unpack_from("!HH", frame, 14 + header_length)
+    return socket.inet_ntoa(frame[26:30]) if ports == (NETBIOS_NAME_PORT, SEARCH_PORT) else None
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--seconds", type=float, default=300)
+    parser.add_argument("--answers", action="store_true")
     args = parser.parse_args()
+    direction, address_of = ((PACKET_HOST, answering_address) if args.answers
+                             else (PACKET_OUTGOING, asked_address))
     capture = socket.socket(socket.AF_PACKET, socket.SOCK_RAW, socket.htons(ETH_P_ALL))
     capture.settimeout(0.5)
     print("ready", flush=True)
@@ -53,9 +72,9 @@ def main():
             frame, where = capture.recvfrom(65535)
         except socket.timeout:
             continue
-        if where[2] != PACKET_OUTGOING or where[0] == "lo":
+        if where[2] != direction or where[0] == "lo":
             continue
-        address = asked_address(frame)
+        address = address_of(frame)
         if address and address not in seen:
             seen.add(address)
             print(f"{time.monotonic():.6f} {address}", flush=True)

@@ -25,11 +25,13 @@ CAPTURE_SECONDS = 300
 
 class Capture:
     """sweep_capture.py in the client's namespace, for one search: the node-status requests on
-    the wire while it is entered, as (seconds, address) in `requests` once it is left."""
+    the wire while it is entered, as (seconds, address) in `requests` once it is left. options
+    are sweep_capture.py's own: with --answers, `requests` holds the answers that came instead."""
 
-    def __init__(self, lab, out_path):
+    def __init__(self, lab, out_path, options=()):
         self.lab = lab
         self.out_path = out_path
+        self.options = list(options)
         self.requests = []
 
     def __enter__(self):
@@ -39,7 +41,7 @@ class Capture:
         self.out = open(self.out_path, "w")
         self.process = subprocess.Popen(
             self.lab.exec_argv("client", [sys.executable, str(CAPTURE), "--seconds",
-                                          str(CAPTURE_SECONDS)]), stdout=self.out)
+                                          str(CAPTURE_SECONDS), *self.options]), stdout=self.out)
         labrun.wait_until(lambda: Path(self.out_path).read_text().startswith("ready"), 30,
                           "the capture to start")
         return self

@@ -4,8 +4,9 @@
 # namespace, so the machine itself stays unchanged), validates the installed desktop entry and
 # metadata, and starts the installed program as an ordinary user under Xvfb: the window shows its
 # caption and icon, a search finds the loopback stand-in and saves it in that user's
-# ~/.config/trevask/conf.dat and nowhere else, a second start lists the remembered server. Then
-# the package is removed: nothing of it is left but the user's settings.
+# ~/.config/trevask/conf.dat and nowhere else, a second start lists the remembered server;
+# trevask-find, run by the same user, lists it too and saves a search of its own in the same file.
+# Then the package is removed: nothing of it is left but the user's settings.
 #
 # Usage: PackageTest.sh BUILD_DIRECTORY
 set -euo pipefail
@@ -206,6 +207,23 @@ done
 [[ -n $listed ]] || fail "the remembered server is not listed"
 close_program
 echo "listed at the second start: $server_url"
+
+step "the finder from a terminal, as the user"
+finder() {
+  chroot --userspec="$user:$user" "$work/root" env -i HOME="$home" USER="$user" \
+    PATH=/usr/bin:/bin LANG=C.UTF-8 timeout 120 trevask-find "$@" </dev/null 2>>"$work/finder.log"
+}
+[[ -s $work/root/usr/share/man/man1/trevask-find.1.gz ]] || fail "no manual page of trevask-find"
+listed=$(finder --remembered) || fail "trevask-find --remembered: status $?"
+[[ $listed == "$server_url" ]] || fail "trevask-find --remembered printed: $listed"
+rm "$work/root$conf"
+found=$(finder --save) || fail "trevask-find --save: status $?"
+[[ $found == "$server_url" ]] || fail "trevask-find printed: $found"
+[[ $(cat "$work/root$conf") == $'[USER]\r\nip='"$server_url"$'\r\n[SYSTEM]\r' ]] ||
+  fail "conf.dat after trevask-find --save: $(cat -A "$work/root$conf")"
+saved=$(cd "$work/layers/upper" && find . -name 'conf.dat*' | sed 's|^\.||')
+[[ $saved == "$conf" ]] || fail "trevask-find saved at: $saved"
+echo "trevask-find listed the remembered server, found it and saved it in $conf only"
 
 step "remove"
 timeout 60 chroot "$work/root" apt-get remove -y trevask </dev/null >"$work/apt-remove.log" 2>&1 ||
