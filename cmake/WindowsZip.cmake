@@ -1,6 +1,7 @@
 # The deliverables of a Windows build (included by Windows.cmake once the program's target
 # exists), made by every build of the preset: one folder, trevask-VERSION-win64 (win32 for the
-# 32-bit build), holding the user's copy of trevask.exe, README.txt and LICENSES.txt, packed as a
+# 32-bit build), holding the user's copies of trevask.exe and of the console program
+# trevask-find.exe beside it (they share conf.dat), README.txt and LICENSES.txt, packed as a
 # portable zip; the 64-bit build also makes the MSI of the same files (WindowsMsi.cmake).
 #   cmake --build --preset windows --target package-zip  ->  build/windows/trevask-VERSION-win64.zip
 math(EXPR TREVASK_WINDOWS_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
@@ -17,12 +18,14 @@ add_custom_command(
   OUTPUT ${TREVASK_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${TREVASK_DELIVERABLE_FOLDER} ${TREVASK_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TREVASK_DELIVERABLE_FOLDER}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:trevask> ${texts} ${TREVASK_DELIVERABLE_FOLDER}
-  # The symbols stay in the build tree's copy; the user's copy is under half its size.
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:trevask> $<TARGET_FILE:trevask-find> ${texts}
+          ${TREVASK_DELIVERABLE_FOLDER}
+  # The symbols stay in the build tree's copies; the user's copies are under half their size.
   COMMAND ${CMAKE_STRIP} ${TREVASK_DELIVERABLE_FOLDER}/$<TARGET_FILE_NAME:trevask>
+          ${TREVASK_DELIVERABLE_FOLDER}/$<TARGET_FILE_NAME:trevask-find>
   COMMAND ${CMAKE_COMMAND} -E tar cf ${TREVASK_ZIP} --format=zip ${TREVASK_DELIVERABLE_NAME}
   WORKING_DIRECTORY ${zip_stage}
-  DEPENDS trevask ${texts}
+  DEPENDS trevask trevask-find ${texts}
   COMMENT "Packing ${TREVASK_DELIVERABLE_NAME}.zip"
   VERBATIM)
 add_custom_target(package-zip ALL DEPENDS ${TREVASK_ZIP})

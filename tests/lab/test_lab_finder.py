@@ -156,14 +156,14 @@ class PortTaken(FinderCase):
 
 
 class Interrupt(FinderCase):
-    # The same bound as for closing the window during a search (test_lab.CloseDuringSearch).
-    close_bound = 30
-
     def interrupt_when(self, moment, what, signum=signal.SIGINT):
+        # The bound for closing the window during a search: test_lab.CloseDuringSearch, and
+        # test_lab_windows.CloseDuringSearch for the .exe under Wine.
+        close_bound = 20 if is_exe(FINDER) else 30
         finder = self.finder().start("--save")
         labrun.wait_until(moment, 60, what)
         sent = finder.interrupt(signum)
-        status = finder.wait(self.close_bound)
+        status = finder.wait(close_bound)
         print(f"{signal.Signals(signum).name} during {what}: ended after "
               f"{time.monotonic() - sent:.3f} s", file=sys.stderr)
         self.assertEqual(status, 130, finder.stderr())

@@ -168,7 +168,8 @@ class Installed(labcase.LabCase):
     """The MSI in a fresh prefix, as an office installs it: msiexec /qn lays out the program, its
     shortcut and its entry in the installed programs; the installed program, which may not write
     beside itself, keeps the servers it found in the user's %APPDATA%, lists them at the next
-    start, and msiexec /x takes everything away but those settings."""
+    start, and so does the installed trevask-find.exe; msiexec /x takes everything away but
+    those settings."""
 
     hosts = ("single",)
 
@@ -192,7 +193,7 @@ class Installed(labcase.LabCase):
 
     def test_install_search_restart_uninstall(self):
         prefix = self.prefix
-        program_files = ["LICENSES.txt", "README.txt", "trevask.exe"]
+        program_files = ["LICENSES.txt", "README.txt", "trevask-find.exe", "trevask.exe"]
         self.assertEqual(self.msiexec("/i"), 0)
         self.assertEqual(prefix.installed_files(), program_files)
         self.assertEqual(prefix.shortcuts(), [f"{PRODUCT_NAME}.lnk"])
@@ -217,6 +218,13 @@ class Installed(labcase.LabCase):
                           "the remembered server to be listed")
         code, _ = second.close(timeout=90)
         self.assertEqual(code, 0, second.stderr())
+
+        # The installed console program shares the user's settings with the window.
+        finder = subprocess.run(
+            self.lab.exec_argv("client", prefix.wine_argv(prefix.finder, "--remembered")),
+            env=prefix.environment(self.lab.env), capture_output=True, text=True, timeout=120)
+        self.assertEqual((finder.returncode, finder.stdout.split()), (0, [expected]),
+                         finder.stderr)
 
         self.assertEqual(self.msiexec("/x"), 0)
         self.assertFalse(prefix.installed.exists(), "the program's folder must go")

@@ -24,3 +24,26 @@ foreach(case IN LISTS windows_lab_cases)
                        LABELS lab TIMEOUT 300 SKIP_RETURN_CODE 77
                        ENVIRONMENT "TREVASK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
 endforeach()
+
+# trevask-find.exe under Wine in the same lab, the Linux finder's cases (tests/lab/
+# test_lab_finder.py) with the .exe; trevask.exe is the window where a case needs one. Windows
+# programs get no SIGTERM, so that case is the Linux program's only.
+set(windows_finder_lab_cases
+  Search.test_prints_exactly_the_servers_the_window_finds_and_writes_nothing
+  Json.test_lines_parse_and_the_odd_hosts_versions_are_escaped
+  Statuses.test_nothing_found_exits_with_1
+  PortTaken.test_the_window_holds_the_search_port_so_it_exits_with_2
+  Interrupt.test_ctrl_c_during_the_sweep
+  Interrupt.test_ctrl_c_during_the_probes
+  Save.test_writes_what_the_window_writes_and_the_window_lists_them_at_its_start
+  Remembered.test_prints_the_live_remembered_servers_in_their_order)
+
+foreach(case IN LISTS windows_finder_lab_cases)
+  add_test(NAME lab.test_lab_finder_windows.${case}
+           COMMAND ${PROJECT_SOURCE_DIR}/lab/isolated
+                   python3 ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_finder.py
+                   --finder $<TARGET_FILE:trevask-find> --window $<TARGET_FILE:trevask> ${case})
+  set_tests_properties(lab.test_lab_finder_windows.${case} PROPERTIES
+                       LABELS lab TIMEOUT 300 SKIP_RETURN_CODE 77
+                       ENVIRONMENT "TREVASK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+endforeach()

@@ -4,10 +4,13 @@ checks the 32-bit build as well as the 64-bit one):
 
   deliverable.py --zip PATH --folder NAME --bits 64|32 --curl-copying PATH --version X.Y.Z.W
 
-- the zip holds one folder with exactly trevask.exe, README.txt and LICENSES.txt;
+- the zip holds one folder with exactly trevask.exe, trevask-find.exe, README.txt and
+  LICENSES.txt;
 - trevask.exe is a Windows GUI program for the machine of its build, stripped, importing only
   DLLs that every Windows has, and carries its resources: the icon, the dialog, the string table,
   the version block with this version, and the manifest asking for no elevation;
+- trevask-find.exe is a console program for the same machine, stripped, importing only DLLs that
+  every Windows has;
 - README.txt and LICENSES.txt are UTF-8 with a byte-order mark and CRLF lines; the README says
   what is true of this build, LICENSES.txt carries libcurl's COPYING word for word and the
   notices of the MinGW-w64 and GCC run-time libraries.
@@ -24,6 +27,7 @@ ARGS = None
 
 MACHINES = {64: 0x8664, 32: 0x014C}
 GUI_SUBSYSTEM = 2
+CONSOLE_SUBSYSTEM = 3
 # The DLLs the program may import: Windows' own, present on every Windows 7 SP1 and later. A
 # runtime DLL (libstdc++, libwinpthread, libgcc_s, libcurl) among the imports would make the .exe
 # fail on a machine without it.
@@ -115,23 +119,30 @@ class Deliverable(unittest.TestCase):
             cls.names = sorted(info.filename for info in archive.infolist() if not info.is_dir())
             cls.files = {name.split("/")[-1]: archive.read(name) for name in cls.names}
         cls.image = PeImage(cls.files.get("trevask.exe", b"MZ"))
+        cls.programs = {"trevask.exe": (cls.image, GUI_SUBSYSTEM),
+                        "trevask-find.exe": (PeImage(cls.files.get("trevask-find.exe", b"MZ")),
+                                             CONSOLE_SUBSYSTEM)}
 
-    def test_one_folder_with_the_program_and_its_two_texts(self):
+    def test_one_folder_with_the_two_programs_and_their_two_texts(self):
         folder = ARGS.folder
         self.assertEqual(self.names, [f"{folder}/LICENSES.txt", f"{folder}/README.txt",
-                                      f"{folder}/trevask.exe"])
+                                      f"{folder}/trevask-find.exe", f"{folder}/trevask.exe"])
 
-    def test_a_stripped_gui_program_for_its_machine(self):
-        self.assertEqual(self.image.machine, MACHINES[ARGS.bits], hex(self.image.machine))
-        self.assertEqual(self.image.plus, ARGS.bits == 64)
-        self.assertEqual(self.image.subsystem, GUI_SUBSYSTEM)
-        self.assertEqual(self.image.symbols, 0, "the user's copy is stripped")
-        self.assertNotIn(".debug_info", [name for name, *_ in self.image.sections])
+    def test_stripped_programs_for_its_machine_the_window_and_the_console_one(self):
+        for name, (image, subsystem) in self.programs.items():
+            with self.subTest(name):
+                self.assertEqual(image.machine, MACHINES[ARGS.bits], hex(image.machine))
+                self.assertEqual(image.plus, ARGS.bits == 64)
+                self.assertEqual(image.subsystem, subsystem)
+                self.assertEqual(image.symbols, 0, "the user's copy is stripped")
+                self.assertNotIn(".debug_info", [name for name, *_ in image.sections])
 
     def test_imports_only_the_dlls_of_windows_itself(self):
-        dlls = {name.lower() for name in self.image.imported_dlls()}
-        self.assertIn("kernel32.dll", dlls)
-        self.assertEqual(dlls - WINDOWS_DLLS, set())
+        for name, (image, _) in self.programs.items():
+            with self.subTest(name):
+                dlls = {dll.lower() for dll in image.imported_dlls()}
+                self.assertIn("kernel32.dll", dlls)
+                self.assertEqual(dlls - WINDOWS_DLLS, set())
 
     def test_carries_its_icon_dialog_strings_version_and_manifest(self):
         resources = self.image.resources()
@@ -168,7 +179,8 @@ class Deliverable(unittest.TestCase):
         readme = " ".join(self.text("README.txt").split())
         for statement in ("Windows 7 SP1 or later", "conf.dat beside trevask.exe",
                           r"%APPDATA%\trevask\conf.dat", "there is no conf.dat until a search has "
-                          "found a server", f"for Windows ({ARGS.bits}-bit)"):
+                          "found a server", f"for Windows ({ARGS.bits}-bit)",
+                          "trevask-find.exe runs the same search without a window"):
             self.assertIn(statement, readme)
         self.assertNotIn("made on the first search", readme)
         if ARGS.bits == 64:

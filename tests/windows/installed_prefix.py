@@ -65,6 +65,7 @@ class InstalledPrefix:
         self.drive_c = self.changes / "changes" / "drive_c"
         self.installed = self.drive_c / "Program Files" / PROGRAM_FILES_FOLDER
         self.program = rf"C:\Program Files\{PROGRAM_FILES_FOLDER}\trevask.exe"
+        self.finder = rf"C:\Program Files\{PROGRAM_FILES_FOLDER}\trevask-find.exe"
         # Wine names the user after the account that runs it.
         user = os.environ.get("USER") or "root"
         self.conf = self.drive_c / "users" / user / "AppData" / "Roaming" / "trevask" / "conf.dat"

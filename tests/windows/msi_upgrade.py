@@ -76,7 +76,7 @@ class Upgrade(unittest.TestCase):
         self.assertEqual(self.install(self.make(newer)), 0)
         self.assertEqual(self.installed_versions(), [newer])
         self.assertEqual(self.prefix.installed_files(),
-                         ["LICENSES.txt", "README.txt", "trevask.exe"])
+                         ["LICENSES.txt", "README.txt", "trevask-find.exe", "trevask.exe"])
 
         self.assertNotEqual(self.install(ARGS.msi), 0, "an older version must not go over it")
         self.assertEqual(self.installed_versions(), [newer])
