@@ -269,6 +269,26 @@ TEST_F(FinderRunTest, StopSignalsEndTheRunWith130AndNothingWritten) {
   }
 }
 
+TEST_F(FinderRunTest, CtrlCWhileAVersionFileIsAskedEndsWith130BeforeItsLine) {
+  // The host stalls after "1.0": the search's probe takes that at its time limit, and --json then
+  // asks the version file again, which stalls as well. The signal comes during that second ask.
+  ASSERT_TRUE(m_nbns.Add("127.0.0.6", EAnswer::kNodeStatus));
+  StartHosts();
+  CHttpTestServer& stalling = Serve("127.0.0.6", 80);
+  stalling.ServeStall(kVersionPath, 200, "1.0");
+  ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
+  CProgramProcess process;
+  ASSERT_TRUE(process.Start(m_program, {"--json", "--save"}));
+  ASSERT_TRUE(stalling.WaitForRequests(2, std::chrono::seconds(60)));
+  process.Signal(SIGINT);
+  SProgramRun run;
+  ASSERT_TRUE(process.Finish(run, std::chrono::seconds(30))) << "did not end after the signal";
+  EXPECT_EQ(run.status, 130) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  ExpectNothingWritten();
+}
+
 TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {
   ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
   AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
