@@ -29,7 +29,7 @@ class Finder:
         self.lab = lab
         self.dir = Path(work_dir)
         self.dir.mkdir(parents=True, exist_ok=True)
-        self.windows = str(binary).endswith(".exe")
+        self.windows = labrun.is_windows_program(binary)
         self.binary = self.dir / Path(binary).name
         if not self.binary.exists():
             shutil.copy2(binary, self.binary)

@@ -21,19 +21,15 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
-sys.path.insert(0, str(Path(__file__).resolve().parent))
 import finderrun  # noqa: E402
 import labrun  # noqa: E402
-from test_lab import SANITIZER_REPORTS, SKIPPED_EXIT_CODE, TOOLS, skip_unless  # noqa: E402
+from labcase import (SANITIZER_REPORTS, SKIPPED_EXIT_CODE, TOOLS, WINE_TOOLS,  # noqa: E402
+                     needs_root, skip_unless)
+from labrun import is_windows_program  # noqa: E402
 
 FINDER = None
 WINDOW = None
-WINE_TOOLS = ("wine", "wineserver")
 VERSION = "3.1.4 lab build"  # the first line of the lab's nginx version file
-
-
-def is_exe(path):
-    return str(path).endswith(".exe")
 
 
 class FinderCase(unittest.TestCase):
@@ -43,10 +39,9 @@ class FinderCase(unittest.TestCase):
     display = False  # whether a case runs the window too
 
     def setUp(self):
-        skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,
-                    "the lab needs root (network namespaces)")
+        needs_root()
         tools = [tool for tool in TOOLS if tool not in ("Xvfb", "xdotool") or self.display]
-        if is_exe(FINDER):
+        if is_windows_program(FINDER or ""):
             tools += WINE_TOOLS
         missing = [tool for tool in tools if shutil.which(tool) is None]
         skip_unless(not missing, f"missing tools: {' '.join(missing)} (run scripts/setup)")
@@ -159,7 +154,7 @@ class Interrupt(FinderCase):
     def interrupt_when(self, moment, what, signum=signal.SIGINT):
         # The bound for closing the window during a search: test_lab.CloseDuringSearch, and
         # test_lab_windows.CloseDuringSearch for the .exe under Wine.
-        close_bound = 20 if is_exe(FINDER) else 30
+        close_bound = 20 if is_windows_program(FINDER) else 30
         finder = self.finder().start("--save")
         labrun.wait_until(moment, 60, what)
         sent = finder.interrupt(signum)
@@ -179,7 +174,7 @@ class Interrupt(FinderCase):
                             "the probes (stalled web server asked)")
 
     def test_sigterm_during_the_probes(self):
-        if is_exe(FINDER):
+        if is_windows_program(FINDER):
             self.skipTest("Windows programs get no SIGTERM: Ctrl-C is the console's stop")
         self.interrupt_when(lambda: "/tarvolo/version.txt" in self.lab.log("stall", "web"),
                             "the probes (stalled web server asked)", signal.SIGTERM)
