@@ -124,6 +124,23 @@ class Json(FinderCase):
         self.assertEqual(versions[address("oddversion")], odd + "x" * (64 - len(odd)))
 
 
+class Hostile(FinderCase):
+    # The window's hostile lab (test_lab.HostileHosts): a flood of datagrams at the search's port
+    # from .30 while the hosts after it answer, and web servers that misbehave.
+    hosts = ("hostile", "samba81", "web80", "web80-81", "notfound", "redirect", "silent")
+
+    def test_the_servers_are_found_through_the_flood_and_the_odd_web_servers(self):
+        status, printed, stderr = self.finder().run()
+        self.assertIn("flood started", self.lab.log("flood", "netbios"))
+        self.assertEqual(status, 0, stderr)
+        self.assert_found_exactly(printed, self.lab.expected())
+        for host in ("endless", "redirloop", "redirlocal", "redirname"):
+            self.assertIn("/tarvolo/version.txt", self.lab.log(host, "web"),
+                          f"the hostile host {host} must have been probed")
+        self.assertNotIn("/tarvolo", self.lab.log("client", "bait"),
+                         "a redirect must not reach the client's own loopback")
+
+
 class Statuses(FinderCase):
     hosts = ("notfound", "noweb", "empty200", "silent")
 

@@ -31,6 +31,7 @@ endforeach()
 set(windows_finder_lab_cases
   Search.test_prints_exactly_the_servers_the_window_finds_and_writes_nothing
   Json.test_lines_parse_and_the_odd_hosts_versions_are_escaped
+  Hostile.test_the_servers_are_found_through_the_flood_and_the_odd_web_servers
   Statuses.test_nothing_found_exits_with_1
   PortTaken.test_the_window_holds_the_search_port_so_it_exits_with_2
   Interrupt.test_ctrl_c_during_the_sweep
