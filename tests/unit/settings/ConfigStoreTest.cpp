@@ -109,6 +109,17 @@ TEST_F(ConfigStoreTest, LoadWithoutFileGivesEmptyList) {
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names());
 }
 
+// What the finder asks before it loads, so that no conf.dat is nothing remembered rather than the
+// parser's error line: only a regular file there counts.
+TEST_F(ConfigStoreTest, SettingsFileExistsOnlyForARegularConfDat) {
+  EXPECT_FALSE(SettingsFileExists());
+  ASSERT_TRUE(std::filesystem::create_directory(ConfPath()));
+  EXPECT_FALSE(SettingsFileExists());
+  std::filesystem::remove(ConfPath());
+  SaveServers({"http://192.168.1.10/tarvolo"});
+  EXPECT_TRUE(SettingsFileExists());
+}
+
 TEST_F(ConfigStoreTest, CreateLoadsAndDestroyForgets) {
   WriteFile(ConfPath(), kTwoServersFile);
   EXPECT_EQ(GetConfigStore(), nullptr);
