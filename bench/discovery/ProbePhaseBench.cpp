@@ -34,9 +34,9 @@ std::string Address(int host) {
 
 // Mean seconds of probing one host's version file the way a worker does.
 double MeanHostCost(const std::string& address) {
-  FindServerUrl(address);  // warm-up, not counted
+  FindServer(address);  // warm-up, not counted
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kSamples; ++i) FindServerUrl(address);
+  for (int i = 0; i < kSamples; ++i) FindServer(address);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kSamples;
 }
 

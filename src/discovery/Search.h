@@ -40,10 +40,16 @@ extern std::string g_strLastResponder;
 // and its host number lies between kFirstSweptHost and kLastSweptHost.
 bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes);
 
-// The probe of one host: its server URL ("http://a.b.c.d/tarvolo", or with ":81" when only port
-// 81 serves the version file), or empty when it serves it on neither port. Under abort (null:
-// none), it ends at once when the switch is thrown.
-std::string FindServerUrl(const std::string& address, CProbeAbort* abort = nullptr);
+// A server the probe of one host found: its URL ("http://a.b.c.d/tarvolo", or with ":81" when
+// only port 81 serves the version file) and the version file it served (never empty). Both are
+// empty when the host serves it on neither port.
+struct SFoundServer {
+  std::string url;
+  std::string versionFile;
+};
+
+// The probe of one host. Under abort (null: none), it ends at once when the switch is thrown.
+SFoundServer FindServer(const std::string& address, CProbeAbort* abort = nullptr);
 
 // One search at a time on the local /24 networks: the node-status sweep on its own thread and,
 // started with it, PROBE_WORKER_COUNT probe workers that probe each answering host as soon as it

@@ -6,14 +6,12 @@
 #include "Search.h"
 #include "SearchWindow.h"
 
-std::string FindServerUrl(const std::string& address, CProbeAbort* abort) {
-  const std::string onDefaultPort = "http://" + address + "/tarvolo";
-  if (!ProbeServer(onDefaultPort + "/version.txt", "", kProbeTimeoutSeconds, abort).empty()) {
-    return onDefaultPort;
+SFoundServer FindServer(const std::string& address, CProbeAbort* abort) {
+  for (const std::string& url :
+       {"http://" + address + "/tarvolo", "http://" + address + ":81/tarvolo"}) {
+    std::string versionFile = ProbeServer(url + "/version.txt", "", kProbeTimeoutSeconds, abort);
+    if (!versionFile.empty()) return {url, std::move(versionFile)};
   }
-  const std::string onPort81 = "http://" + address + ":81/tarvolo";
-  if (!ProbeServer(onPort81 + "/version.txt", "", kProbeTimeoutSeconds, abort).empty())
-    return onPort81;
   return {};
 }
 
@@ -30,8 +28,8 @@ std::string CSearch::PopPendingHost() {
 
 void CSearch::ProbeThreadProc() {
   for (std::string host = PopPendingHost(); !host.empty(); host = PopPendingHost()) {
-    const std::string serverUrl = FindServerUrl(host, &m_probeAbort);
-    if (!serverUrl.empty()) m_window.ReportServerFound(serverUrl);
+    const SFoundServer server = FindServer(host, &m_probeAbort);
+    if (!server.url.empty()) m_window.ReportServerFound(server.url, server.versionFile);
   }
   bool last = false;
   bool sweepInterrupted = false;

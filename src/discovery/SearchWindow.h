@@ -29,8 +29,9 @@ class ISearchWindow {
   virtual void ReportSweepProgress(int swept, int total) = 0;
   // The sweep has ended (done or stopped); the probes still running finish. Returns at once.
   virtual void ReportSweepEnded() = 0;
-  // A probe worker found a server: it is listed before this returns.
-  virtual void ReportServerFound(const std::string& url) = 0;
+  // A probe worker found a server at url, which served versionFile (the window has no use for
+  // it; a terminal prints its first line): it is listed before this returns.
+  virtual void ReportServerFound(const std::string& url, const std::string& versionFile) = 0;
   // The completion's question: the servers this search listed, newest first; empty when none was
   // found. Cancelled: empty.
   virtual std::vector<std::string> GetFoundServers() = 0;

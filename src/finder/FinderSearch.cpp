@@ -70,7 +70,7 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
 
   const CSavedResult saved(options.bSave);
   CFinderSearchState state(output, options.bJson);
-  CFinderSearchWindow window(state, loop, options.waitMilliseconds, options.bJson);
+  CFinderSearchWindow window(state, loop, options.waitMilliseconds);
   {
     CSearch search(window, udp);
     search.SetPrefixes(std::move(prefixes));

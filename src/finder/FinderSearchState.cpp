@@ -6,8 +6,7 @@
 CFinderSearchState::CFinderSearchState(CFinderOutput& output, bool json)
     : m_output(output), m_bJson(json) {}
 
-void CFinderSearchState::ServerFound(const std::string& url,
-                                     const std::optional<std::string>& versionFile) {
+void CFinderSearchState::ServerFound(const std::string& url, const std::string& versionFile) {
   m_found.insert(m_found.begin(), url);
   m_output.PrintServer(ServerLine(url, m_bJson, versionFile));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,8 @@ class CFinderSearchState {
  public:
   CFinderSearchState(CFinderOutput& output, bool json);
 
-  // A server was found: its line goes out at once. versionFile: what its version file held, when
-  // it was asked for (--json).
-  void ServerFound(const std::string& url, const std::optional<std::string>& versionFile);
+  // A server was found, serving versionFile: its line goes out at once.
+  void ServerFound(const std::string& url, const std::string& versionFile);
   // The search ran to its end (it found servers or not).
   void SearchFinished() { m_bFinished = true; }
   // The search is over, complete or not; nothing of it runs any more on the main thread's behalf.

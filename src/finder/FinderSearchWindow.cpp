@@ -2,14 +2,12 @@
 
 #include "FinderLoop.h"
 #include "FinderSearchState.h"
-#include "VersionFile.h"
 
 CFinderSearchWindow::CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop,
-                                         int waitMilliseconds, bool json)
+                                         int waitMilliseconds)
     : m_state(state),
       m_loop(loop),
       m_waitMilliseconds(waitMilliseconds),
-      m_bJson(json),
       m_mainThread(std::this_thread::get_id()) {}
 
 bool CFinderSearchWindow::OnMainThread(const std::function<void()>& call) {
@@ -47,10 +45,8 @@ void CFinderSearchWindow::ReportSweepEnded() {
   m_state.Progress().ReportEnded();
 }
 
-void CFinderSearchWindow::ReportServerFound(const std::string& url) {
-  // On the probe worker, so that the main thread never waits for the network.
-  const std::optional<std::string> versionFile =
-      m_bJson ? FetchVersionFile(url, m_versionAbort) : std::optional<std::string>();
+void CFinderSearchWindow::ReportServerFound(const std::string& url,
+                                            const std::string& versionFile) {
   OnMainThread([&] { m_state.ServerFound(url, versionFile); });
 }
 
@@ -70,6 +66,5 @@ void CFinderSearchWindow::ShowSearchEnded() {
 }
 
 void CFinderSearchWindow::CancelPendingCalls() {
-  m_versionAbort.Abort();
   m_calls.Cancel();
 }

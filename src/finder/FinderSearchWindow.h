@@ -7,7 +7,6 @@
 
 #include "CallQueue.h"
 #include "LocalNetworks.h"
-#include "ProbeAbort.h"
 #include "SearchWindow.h"
 
 class CFinderLoop;
@@ -20,8 +19,7 @@ class CFinderSearchState;
 class CFinderSearchWindow : public ISearchWindow {
  public:
   // Construct on the main thread, which then runs the queued calls (RunQueuedCalls).
-  CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop, int waitMilliseconds,
-                      bool json);
+  CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop, int waitMilliseconds);
 
   // Main thread: runs the calls the search's threads have handed over.
   void RunQueuedCalls();
@@ -33,7 +31,7 @@ class CFinderSearchWindow : public ISearchWindow {
   int GetWaitMilliseconds() override;
   void ReportSweepProgress(int swept, int total) override;
   void ReportSweepEnded() override;
-  void ReportServerFound(const std::string& url) override;
+  void ReportServerFound(const std::string& url, const std::string& versionFile) override;
   std::vector<std::string> GetFoundServers() override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
   void ShowSearchEnded() override;
@@ -46,11 +44,8 @@ class CFinderSearchWindow : public ISearchWindow {
   CFinderSearchState& m_state;
   CFinderLoop& m_loop;
   const int m_waitMilliseconds;
-  const bool m_bJson;
   const std::thread::id m_mainThread;
   CCallQueue m_calls;
-  // The version files asked for --json, on the probe workers: cancelling ends them too.
-  CProbeAbort m_versionAbort;
 };
 
 // Collecting the local networks shows nothing on a terminal.

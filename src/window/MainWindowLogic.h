@@ -77,7 +77,7 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   int GetWaitMilliseconds() override;
   void ReportSweepProgress(int swept, int total) override;
   void ReportSweepEnded() override;
-  void ReportServerFound(const std::string& url) override;
+  void ReportServerFound(const std::string& url, const std::string& versionFile) override;
   std::vector<std::string> GetFoundServers() override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
   void ShowSearchEnded() override;

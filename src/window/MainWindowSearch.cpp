@@ -41,7 +41,7 @@ void CMainWindowLogic::ReportSweepEnded() {
   m_sweepProgress.ReportEnded();
 }
 
-void CMainWindowLogic::ReportServerFound(const std::string& url) {
+void CMainWindowLogic::ReportServerFound(const std::string& url, const std::string&) {
   OnUi([&] { OnServerFound(url); });
 }
 

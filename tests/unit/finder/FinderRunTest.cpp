@@ -137,6 +137,8 @@ TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
                 R"("version":"\u001b]0;owned\u0007\"},{\"url\":\"x\ufffd\t)" +
                     std::string(64 - 24, 'v') + R"("})"}))
       << run.out;
+  // The version is the answer that made the host a server: nothing is asked twice.
+  for (const auto& server : m_http) EXPECT_EQ(server->RequestCount(), 1u);
 }
 
 TEST_F(FinderRunTest, NoServerFoundExitsWithOneAndPrintsNothing) {
@@ -267,26 +269,6 @@ TEST_F(FinderRunTest, StopSignalsEndTheRunWith130AndNothingWritten) {
     EXPECT_EQ(ListDirectory(m_directory.Path()),
               (std::set<std::string>{"conf.dat", "trevask-find"}));
   }
-}
-
-TEST_F(FinderRunTest, CtrlCWhileAVersionFileIsAskedEndsWith130BeforeItsLine) {
-  // The host stalls after "1.0": the search's probe takes that at its time limit, and --json then
-  // asks the version file again, which stalls as well. The signal comes during that second ask.
-  ASSERT_TRUE(m_nbns.Add("127.0.0.6", EAnswer::kNodeStatus));
-  StartHosts();
-  CHttpTestServer& stalling = Serve("127.0.0.6", 80);
-  stalling.ServeStall(kVersionPath, 200, "1.0");
-  ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
-  CProgramProcess process;
-  ASSERT_TRUE(process.Start(m_program, {"--json", "--save"}));
-  ASSERT_TRUE(stalling.WaitForRequests(2, std::chrono::seconds(60)));
-  process.Signal(SIGINT);
-  SProgramRun run;
-  ASSERT_TRUE(process.Finish(run, std::chrono::seconds(30))) << "did not end after the signal";
-  EXPECT_EQ(run.status, 130) << run.err;
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
-  ExpectNothingWritten();
 }
 
 TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {
