@@ -114,15 +114,21 @@ class LabCase(unittest.TestCase):
 
 
 def main(binary_option, binary_variable, binary_suffix=""):
-    """Runs the cases named on the command line (all of the caller's module when none is) against
-    the binary given as binary_option, or in the environment variable binary_variable. Exit code 0
-    when they passed, 1 when one failed, SKIPPED_EXIT_CODE when every one was skipped."""
+    """Runs the cases named on the command line (run_cases) against the binary given as
+    binary_option, or in the environment variable binary_variable."""
     global BINARY, BINARY_SUFFIX
     parser = argparse.ArgumentParser()
     parser.add_argument(binary_option, dest="binary", default=os.environ.get(binary_variable))
     args, rest = parser.parse_known_args()
     BINARY, BINARY_SUFFIX = args.binary, binary_suffix
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
+    return run_cases(rest)
+
+
+def run_cases(arguments):
+    """Runs the cases of the running script named in arguments (all of them when none is), as
+    ctest wants it: exit code 0 when they passed, 1 when one failed, SKIPPED_EXIT_CODE when every
+    one was skipped."""
+    program = unittest.main(argv=[sys.argv[0], *arguments], exit=False, verbosity=2)
     result = program.result
     if not result.wasSuccessful():
         return 1

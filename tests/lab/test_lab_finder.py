@@ -23,8 +23,8 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 import finderrun  # noqa: E402
 import labrun  # noqa: E402
-from labcase import (SANITIZER_REPORTS, SKIPPED_EXIT_CODE, TOOLS, WINE_TOOLS,  # noqa: E402
-                     needs_root, skip_unless)
+from labcase import (SANITIZER_REPORTS, TOOLS, WINE_TOOLS, needs_root, run_cases,  # noqa: E402
+                     skip_unless)
 from labrun import is_windows_program  # noqa: E402
 
 FINDER = None
@@ -249,13 +249,7 @@ def main():
     parser.add_argument("--window", default=os.environ.get("TREVASK_BINARY"))
     args, rest = parser.parse_known_args()
     FINDER, WINDOW = args.finder, args.window
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-    result = program.result
-    if not result.wasSuccessful():
-        return 1
-    if result.skipped and len(result.skipped) == result.testsRun:
-        return SKIPPED_EXIT_CODE
-    return 0
+    return run_cases(rest)
 
 
 if __name__ == "__main__":

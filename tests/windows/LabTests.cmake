@@ -14,16 +14,13 @@ set(windows_lab_cases
   HostileHosts.test_good_servers_are_found_and_the_window_answers_during_the_flood
   Installed.test_install_search_restart_uninstall)
 
-foreach(case IN LISTS windows_lab_cases)
-  add_test(NAME lab.test_lab_windows.${case}
-           COMMAND ${PROJECT_SOURCE_DIR}/lab/isolated
-                   python3 ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_windows.py
-                   --exe $<TARGET_FILE:trevask> --msi ${TREVASK_MSI} --version ${PROJECT_VERSION}
-                   ${case})
-  set_tests_properties(lab.test_lab_windows.${case} PROPERTIES
-                       LABELS lab TIMEOUT 300 SKIP_RETURN_CODE 77
-                       ENVIRONMENT "TREVASK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-endforeach()
+include(${PROJECT_SOURCE_DIR}/cmake/LabTests.cmake)
+set(wine_environment "TREVASK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+add_lab_tests(lab.test_lab_windows CASES ${windows_lab_cases}
+              COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_windows.py
+                      --exe $<TARGET_FILE:trevask> --msi ${TREVASK_MSI}
+                      --version ${PROJECT_VERSION}
+              ENVIRONMENT ${wine_environment})
 
 # trevask-find.exe under Wine in the same lab, the Linux finder's cases (tests/lab/
 # test_lab_finder.py) with the .exe; trevask.exe is the window where a case needs one. Windows
@@ -39,12 +36,7 @@ set(windows_finder_lab_cases
   Save.test_writes_what_the_window_writes_and_the_window_lists_them_at_its_start
   Remembered.test_prints_the_live_remembered_servers_in_their_order)
 
-foreach(case IN LISTS windows_finder_lab_cases)
-  add_test(NAME lab.test_lab_finder_windows.${case}
-           COMMAND ${PROJECT_SOURCE_DIR}/lab/isolated
-                   python3 ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_finder.py
-                   --finder $<TARGET_FILE:trevask-find> --window $<TARGET_FILE:trevask> ${case})
-  set_tests_properties(lab.test_lab_finder_windows.${case} PROPERTIES
-                       LABELS lab TIMEOUT 300 SKIP_RETURN_CODE 77
-                       ENVIRONMENT "TREVASK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
-endforeach()
+add_lab_tests(lab.test_lab_finder_windows CASES ${windows_finder_lab_cases}
+              COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_finder.py
+                      --finder $<TARGET_FILE:trevask-find> --window $<TARGET_FILE:trevask>
+              ENVIRONMENT ${wine_environment})

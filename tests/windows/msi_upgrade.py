@@ -20,10 +20,11 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 import installed_prefix  # noqa: E402
+from labcase import run_cases  # noqa: E402
 
 ARGS = None
-SKIPPED_EXIT_CODE = 77
 PRODUCT_NAME = "Tarvolo客户端"
 
 
@@ -88,13 +89,7 @@ def main():
     for name in ("--make-msi", "--source", "--folder", "--icon", "--msi", "--version"):
         parser.add_argument(name, required=True)
     ARGS, rest = parser.parse_known_args()
-    program = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2)
-    result = program.result
-    if not result.wasSuccessful():
-        return 1
-    if result.skipped and len(result.skipped) == result.testsRun:
-        return SKIPPED_EXIT_CODE
-    return 0
+    return run_cases(rest)
 
 
 if __name__ == "__main__":
