@@ -1,6 +1,11 @@
 #include "CallQueue.h"
 
 bool CCallQueue::Run(std::function<void()> call, const std::function<void()>& wake) {
+  if (std::this_thread::get_id() == m_owner) {
+    if (IsCancelled()) return false;
+    call();
+    return true;
+  }
   auto pending = std::make_shared<SPendingCall>();
   pending->call = std::move(call);
   std::unique_lock lock(m_mutex);

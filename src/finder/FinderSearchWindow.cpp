@@ -5,17 +5,9 @@
 
 CFinderSearchWindow::CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop,
                                          int waitMilliseconds)
-    : m_state(state),
-      m_loop(loop),
-      m_waitMilliseconds(waitMilliseconds),
-      m_mainThread(std::this_thread::get_id()) {}
+    : m_state(state), m_loop(loop), m_waitMilliseconds(waitMilliseconds) {}
 
 bool CFinderSearchWindow::OnMainThread(const std::function<void()>& call) {
-  if (std::this_thread::get_id() == m_mainThread) {
-    if (m_calls.IsCancelled()) return false;
-    call();
-    return true;
-  }
   return m_calls.Run(call, [this] { m_loop.Wake(); });
 }
 

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "CallQueue.h"
@@ -44,7 +43,6 @@ class CFinderSearchWindow : public ISearchWindow {
   CFinderSearchState& m_state;
   CFinderLoop& m_loop;
   const int m_waitMilliseconds;
-  const std::thread::id m_mainThread;
   CCallQueue m_calls;
 };
 

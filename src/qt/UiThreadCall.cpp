@@ -46,11 +46,6 @@ CUiThreadCall::~CUiThreadCall() {
 }
 
 bool CUiThreadCall::Run(std::function<void()> call) {
-  if (QThread::currentThread() == m_uiThread) {
-    if (IsCancelled()) return false;
-    call();
-    return true;
-  }
   const std::shared_ptr<CCallQueue> calls = m_calls;
   QObject* pump = m_pump.get();
   return calls->Run(std::move(call), [pump] {

@@ -2,19 +2,13 @@
 
 #include "CallQueue.h"
 
-CUiThreadCall::CUiThreadCall()
-    : m_uiThreadId(GetCurrentThreadId()), m_calls(std::make_shared<CCallQueue>()) {}
+CUiThreadCall::CUiThreadCall() : m_calls(std::make_shared<CCallQueue>()) {}
 
 CUiThreadCall::~CUiThreadCall() {
   Cancel();
 }
 
 bool CUiThreadCall::Run(std::function<void()> call) {
-  if (GetCurrentThreadId() == m_uiThreadId) {
-    if (IsCancelled()) return false;
-    call();
-    return true;
-  }
   const std::shared_ptr<CCallQueue> calls = m_calls;
   const HWND window = m_hWnd;
   // One wake-up per call: a lost one (full message queue) leaves the call for the next wake-up or

@@ -39,7 +39,6 @@ class CUiThreadCall {
   bool IsCancelled() const;
 
  private:
-  DWORD m_uiThreadId;
   HWND m_hWnd = nullptr;
   // Shared with the threads that wait, so that they never touch the helper after release.
   std::shared_ptr<CCallQueue> m_calls;

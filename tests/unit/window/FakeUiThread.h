@@ -22,6 +22,7 @@ class CFakeUiThread {
   // Runs task on the UI thread and returns when it has run (directly when already on it).
   void Run(const std::function<void()>& task);
   bool IsCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
+  std::thread::id ThreadId() const { return m_thread.get_id(); }
 
  private:
   void Loop();

@@ -5,11 +5,6 @@
 #include "DialogTemplate.h"
 
 bool CRecordingView::RunOnUiThread(const std::function<void()>& call) {
-  if (m_ui.IsCurrent()) {
-    if (m_calls->IsCancelled()) return false;
-    call();
-    return true;
-  }
   const std::shared_ptr<CCallQueue> calls = m_calls;
   return calls->Run(call, [this, calls] { m_ui.Post([calls] { calls->RunQueuedCalls(); }); });
 }

@@ -89,7 +89,7 @@ class CRecordingView : public IWindowView {
 
   CFakeUiThread& m_ui;
   // Shared with the posted task, which may run after a cancelled caller has gone.
-  std::shared_ptr<CCallQueue> m_calls = std::make_shared<CCallQueue>();
+  std::shared_ptr<CCallQueue> m_calls = std::make_shared<CCallQueue>(m_ui.ThreadId());
   mutable std::mutex m_mutex;
   std::condition_variable m_changed;
   int m_defaultWait = 20;
