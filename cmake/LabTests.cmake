@@ -12,3 +12,16 @@ function(add_lab_tests name)
                                                     ENVIRONMENT "${lab_ENVIRONMENT}")
   endforeach()
 endfunction()
+
+# The cases of tests/lab/test_lab_finder.py, run with trevask-find and with trevask-find.exe.
+set(finder_lab_cases
+  Search.test_prints_exactly_the_servers_the_window_finds_and_writes_nothing
+  Json.test_lines_parse_and_the_odd_hosts_versions_are_escaped
+  Hostile.test_the_servers_are_found_through_the_flood_and_the_odd_web_servers
+  Statuses.test_nothing_found_exits_with_1
+  PortTaken.test_the_window_holds_the_search_port_so_it_exits_with_2
+  Interrupt.test_ctrl_c_during_the_sweep
+  Interrupt.test_ctrl_c_during_the_probes
+  Interrupt.test_sigterm_during_the_probes
+  Save.test_writes_what_the_window_writes_and_the_window_lists_them_at_its_start
+  Remembered.test_prints_the_live_remembered_servers_in_their_order)

@@ -34,6 +34,12 @@ def skip_unless(condition, reason):
     raise unittest.SkipTest(reason)
 
 
+def needs_tools(tools):
+    """Skips (under CI: fails) a case when a tool it runs is not installed."""
+    missing = [tool for tool in tools if shutil.which(tool) is None]
+    skip_unless(not missing, f"missing tools: {' '.join(missing)} (run scripts/setup)")
+
+
 def needs_root():
     skip_unless(not os.environ.get("LAB_NOT_ROOT") and os.geteuid() == 0,
                 "the lab needs root (network namespaces)")
@@ -46,9 +52,7 @@ class LabCase(unittest.TestCase):
 
     def setUp(self):
         needs_root()
-        tools = TOOLS + (WINE_TOOLS if labrun.is_windows_program(BINARY or "") else ())
-        missing = [tool for tool in tools if shutil.which(tool) is None]
-        skip_unless(not missing, f"missing tools: {' '.join(missing)} (run scripts/setup)")
+        needs_tools(TOOLS + (WINE_TOOLS if labrun.is_windows_program(BINARY or "") else ()))
         skip_unless(BINARY and Path(BINARY).is_file() and BINARY.endswith(BINARY_SUFFIX),
                     f"no trevask{BINARY_SUFFIX} binary at {BINARY}")
         self.work = labrun.temp_dir("trevask-lab-test-")

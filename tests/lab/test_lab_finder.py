@@ -23,8 +23,8 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 import finderrun  # noqa: E402
 import labrun  # noqa: E402
-from labcase import (SANITIZER_REPORTS, TOOLS, WINE_TOOLS, needs_root, run_cases,  # noqa: E402
-                     skip_unless)
+from labcase import (SANITIZER_REPORTS, TOOLS, WINE_TOOLS, needs_root, needs_tools,  # noqa: E402
+                     run_cases, skip_unless)
 from labrun import is_windows_program  # noqa: E402
 
 FINDER = None
@@ -43,8 +43,7 @@ class FinderCase(unittest.TestCase):
         tools = [tool for tool in TOOLS if tool not in ("Xvfb", "xdotool") or self.display]
         if is_windows_program(FINDER or ""):
             tools += WINE_TOOLS
-        missing = [tool for tool in tools if shutil.which(tool) is None]
-        skip_unless(not missing, f"missing tools: {' '.join(missing)} (run scripts/setup)")
+        needs_tools(tools)
         skip_unless(FINDER and Path(FINDER).is_file(), f"no trevask-find at {FINDER}")
         if self.display:
             skip_unless(WINDOW and Path(WINDOW).is_file(), f"no trevask window at {WINDOW}")

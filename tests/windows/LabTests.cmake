@@ -25,16 +25,8 @@ add_lab_tests(lab.test_lab_windows CASES ${windows_lab_cases}
 # trevask-find.exe under Wine in the same lab, the Linux finder's cases (tests/lab/
 # test_lab_finder.py) with the .exe; trevask.exe is the window where a case needs one. Windows
 # programs get no SIGTERM, so that case is the Linux program's only.
-set(windows_finder_lab_cases
-  Search.test_prints_exactly_the_servers_the_window_finds_and_writes_nothing
-  Json.test_lines_parse_and_the_odd_hosts_versions_are_escaped
-  Hostile.test_the_servers_are_found_through_the_flood_and_the_odd_web_servers
-  Statuses.test_nothing_found_exits_with_1
-  PortTaken.test_the_window_holds_the_search_port_so_it_exits_with_2
-  Interrupt.test_ctrl_c_during_the_sweep
-  Interrupt.test_ctrl_c_during_the_probes
-  Save.test_writes_what_the_window_writes_and_the_window_lists_them_at_its_start
-  Remembered.test_prints_the_live_remembered_servers_in_their_order)
+set(windows_finder_lab_cases ${finder_lab_cases})
+list(REMOVE_ITEM windows_finder_lab_cases Interrupt.test_sigterm_during_the_probes)
 
 add_lab_tests(lab.test_lab_finder_windows CASES ${windows_finder_lab_cases}
               COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_finder.py
