@@ -5,6 +5,7 @@
 #include "PrivateNetwork.h"
 
 CSearchRig::CSearchRig() {
+  m_view.SteerWaitsOf(m_logic.Search());
   m_ui.Run([this] { m_ready = m_logic.CreateSocket(); });
   if (!m_ready) return;
   m_ui.Watch(m_logic.Socket().Descriptor(), [this] { m_logic.Socket().OnReceive(); });

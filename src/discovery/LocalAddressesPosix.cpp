@@ -15,19 +15,29 @@ bool IsLoopback(const ifaddrs& entry, std::uint32_t address) {
   return (entry.ifa_flags & IFF_LOOPBACK) != 0 || (address >> 24) == 127;
 }
 
+// The netmask's leading ones; a netmask with a gap counts up to it.
+int PrefixLength(const ifaddrs& entry) {
+  if (entry.ifa_netmask == nullptr || entry.ifa_netmask->sa_family != AF_INET) return 32;
+  const std::uint32_t mask =
+      ntohl(reinterpret_cast<const sockaddr_in*>(entry.ifa_netmask)->sin_addr.s_addr);
+  int length = 0;
+  while (length < 32 && (mask & (0x80000000u >> length)) != 0) ++length;
+  return length;
+}
+
 }  // namespace
 
-std::vector<std::uint32_t> GetLocalIpv4Addresses() {
+std::vector<SLocalIpv4> GetLocalIpv4Networks() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return {};
-  std::vector<std::uint32_t> others;
-  std::vector<std::uint32_t> loopbacks;
+  std::vector<SLocalIpv4> others;
+  std::vector<SLocalIpv4> loopbacks;
   for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
     if (!IsUpAndRunning(*entry)) continue;
     const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
     const std::uint32_t address = ntohl(inet->sin_addr.s_addr);
-    (IsLoopback(*entry, address) ? loopbacks : others).push_back(address);
+    (IsLoopback(*entry, address) ? loopbacks : others).push_back({address, PrefixLength(*entry)});
   }
   freeifaddrs(list);
   // A host name resolves to the loopback address only on a machine without a connected adapter.

@@ -31,11 +31,11 @@ std::vector<unsigned char> ReadAdapterList() {
 
 }  // namespace
 
-std::vector<std::uint32_t> GetLocalIpv4Addresses() {
+std::vector<SLocalIpv4> GetLocalIpv4Networks() {
   const std::vector<unsigned char> buffer = ReadAdapterList();
   if (buffer.empty()) return {};
-  std::vector<std::uint32_t> others;
-  std::vector<std::uint32_t> loopbacks;
+  std::vector<SLocalIpv4> others;
+  std::vector<SLocalIpv4> loopbacks;
   for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.data());
        adapter != nullptr; adapter = adapter->Next) {
     if (adapter->OperStatus != IfOperStatusUp) continue;
@@ -47,7 +47,8 @@ std::vector<std::uint32_t> GetLocalIpv4Addresses() {
       const std::uint32_t address = ntohl(inet->sin_addr.s_addr);
       const bool isLoopback =
           adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK || (address >> 24) == 127;
-      (isLoopback ? loopbacks : others).push_back(address);
+      const int prefixLength = unicast->OnLinkPrefixLength <= 32 ? unicast->OnLinkPrefixLength : 32;
+      (isLoopback ? loopbacks : others).push_back({address, prefixLength});
     }
   }
   // A host name resolves to the loopback address only on a machine without a connected adapter.

@@ -13,6 +13,12 @@ std::string FormatOctets(std::uint32_t address, int count) {
 
 }  // namespace
 
+std::vector<std::uint32_t> GetLocalIpv4Addresses() {
+  std::vector<std::uint32_t> addresses;
+  for (const SLocalIpv4& local : GetLocalIpv4Networks()) addresses.push_back(local.address);
+  return addresses;
+}
+
 std::string FormatIpv4(std::uint32_t address) {
   return FormatOctets(address, 4);
 }

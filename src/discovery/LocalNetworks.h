@@ -4,9 +4,17 @@
 #include <string>
 #include <vector>
 
+// One of the machine's IPv4 addresses (a in the high byte of a.b.c.d) and the length of its
+// network's prefix (its netmask's bits).
+struct SLocalIpv4 {
+  std::uint32_t address = 0;
+  int prefixLength = 32;
+};
+
 // The machine's IPv4 addresses as the search sees them: addresses of interfaces that are up and
-// running, in kernel order; the loopback addresses only when there is no other. Each address is
-// four octets, the first one first.
+// running, in kernel order; the loopback addresses only when there is no other.
+std::vector<SLocalIpv4> GetLocalIpv4Networks();
+// The same addresses without their prefixes.
 std::vector<std::uint32_t> GetLocalIpv4Addresses();
 
 // "a.b.c.d", octets in decimal without leading zeros; address packed with a in the high byte.

@@ -1,7 +1,5 @@
 #include "Search.h"
 
-#include <algorithm>
-#include <charconv>
 #include <system_error>
 
 #include "ProbeServer.h"
@@ -12,18 +10,6 @@ std::atomic<bool> g_bStopScan{false};
 CManualResetEvent g_hReplyEvent;
 std::string g_strLastResponder;
 
-bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes) {
-  const std::size_t lastDot = address.rfind('.');
-  if (lastDot == std::string::npos) return false;
-  const char* const end = address.data() + address.size();
-  int host = 0;
-  const auto [parsedTo, error] = std::from_chars(address.data() + lastDot + 1, end, host);
-  if (error != std::errc() || parsedTo != end || host < kFirstSweptHost || host > kLastSweptHost)
-    return false;
-  const std::string prefix = address.substr(0, lastDot);
-  return std::find(prefixes.begin(), prefixes.end(), prefix) != prefixes.end();
-}
-
 CSearch::CSearch(ISearchWindow& window, CUDP& udp) : m_window(window), m_udp(udp) {
   m_udp.SetReceiveHandler([this] { OnUdpReceive(); });
 }
@@ -33,21 +19,19 @@ CSearch::~CSearch() {
   m_udp.SetReceiveHandler(nullptr);
 }
 
-void CSearch::SetPrefixes(std::vector<std::string> prefixes) {
-  m_prefixes = std::move(prefixes);
-}
-
-void CSearch::OnStartSearch() {
+void CSearch::OnStartSearch(SSearchInput input) {
   if (m_bShutdown || m_bSearching) return;
-  if (m_prefixes.empty()) {
+  if (input.targets.Empty()) {
     m_window.ShowNoLocalAddress();
     return;
   }
   // The previous search has made its last window call; its threads end without the UI thread.
   JoinThreads();
+  m_input = std::move(input);
   {
     std::lock_guard<std::mutex> lock(m_csPending);
     m_pendingHosts.clear();
+    m_found.clear();
     m_bSweepEnded = false;
     m_bSweepInterrupted = false;
     m_nFinishedWorkers = 0;
@@ -92,22 +76,33 @@ void CSearch::OnStopSearch() {
 }
 
 void CSearch::OnUdpReceive() {
+  for (int datagram = 0; datagram < kMostDatagramsPerNotification; ++datagram) {
+    if (!ReceiveOne() || !m_udp.HasPendingDatagram()) return;
+  }
+}
+
+bool CSearch::ReceiveOne() {
   unsigned char buffer[kReceiveBufferSize] = {};
   std::string sender;
   unsigned short senderPort = 0;
-  if (m_udp.ReceiveFrom(buffer, sizeof buffer, sender, senderPort) < 0 || sender.empty()) return;
+  const int received = m_udp.ReceiveFrom(buffer, sizeof buffer, sender, senderPort);
+  // A failed receive (a datagram too long, say) still took its datagram: the next may be good.
+  if (received < 0 || sender.empty()) return m_udp.HasPendingDatagram();
   // Only the hosts this search asked can answer it; anything else is read and dropped, so that
   // no stream of datagrams can grow the queue or keep the workers busy.
-  if (!m_bSearching || !IsSweptHost(sender, m_prefixes)) return;
-  if (sender == g_strLastResponder) return;
-  if (!m_queuedSenders.insert(sender).second) return;
+  if (!m_bSearching || !m_input.targets.Contains(sender)) return true;
+  if (sender == g_strLastResponder) return true;
+  if (!m_queuedSenders.insert(sender).second) return true;
   g_strLastResponder = sender;
+  // Any datagram counts as an answer; a well-formed one also says who the host is.
+  SHostIdentity identity = ParseNodeStatusResponse(buffer, static_cast<std::size_t>(received));
   {
     std::lock_guard<std::mutex> lock(m_csPending);
-    m_pendingHosts.push_back(sender);
+    m_pendingHosts.push_back({sender, std::move(identity)});
   }
   m_hostQueued.notify_one();
   g_hReplyEvent.Set();
+  return true;
 }
 
 void CSearch::Shutdown() {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -11,8 +12,12 @@
 #include <vector>
 
 #include "ManualResetEvent.h"
+#include "NodeStatus.h"
 #include "ProbeAbort.h"
+#include "SearchWait.h"
+#include "SendRate.h"
 #include "SweepPacing.h"
+#include "SweepTargets.h"
 
 class CUDP;
 class ISearchWindow;
@@ -23,9 +28,10 @@ inline constexpr int PROBE_WORKER_COUNT = 5;
 inline constexpr unsigned short kSearchLocalPort = 4321;
 // Receive buffer: a longer datagram is a failed receive.
 inline constexpr std::size_t kReceiveBufferSize = 512;
-// The host numbers swept in every /24 prefix.
-inline constexpr int kFirstSweptHost = 1;
-inline constexpr int kLastSweptHost = 254;
+// The most datagrams one receive notification reads: every one waiting, so that a flood cannot
+// make the search fall behind and lose the answers after it, but bounded, so that the thread that
+// reads them gets on with its other work.
+inline constexpr int kMostDatagramsPerNotification = 256;
 // Every probe of a search gets this long, in seconds.
 inline constexpr long kProbeTimeoutSeconds = 2;
 
@@ -36,22 +42,31 @@ extern CManualResetEvent g_hReplyEvent;
 // Sender of the last answer queued (UI thread only); cleared when a search starts.
 extern std::string g_strLastResponder;
 
-// True when address ("a.b.c.d") is a host the sweep asks: its prefix is one of prefixes ("a.b.c")
-// and its host number lies between kFirstSweptHost and kLastSweptHost.
-bool IsSweptHost(const std::string& address, const std::vector<std::string>& prefixes);
-
 // A server the probe of one host found: its URL ("http://a.b.c.d/tarvolo", or with ":81" when
 // only port 81 serves the version file) and the version file it served (never empty). Both are
-// empty when the host serves it on neither port.
+// empty when the host serves it on neither port. The search adds who the host said it was in its
+// node-status answer.
 struct SFoundServer {
   std::string url;
   std::string versionFile;
+  SHostIdentity host;
+};
+
+// What a search is handed when it starts; nothing of it changes while the search runs.
+struct SSearchInput {
+  CSweepTargets targets;
+  // The wait after each round of requests, ended early by any answer.
+  int waitMilliseconds = kDefaultWaitMilliseconds;
+  // The most requests per second over all networks.
+  int sendRate = kDefaultSendRate;
+  // No wait per round: every address as fast as the rate allows, then one wait for late answers.
+  bool bFast = false;
 };
 
 // The probe of one host. Under abort (null: none), it ends at once when the switch is thrown.
 SFoundServer FindServer(const std::string& address, CProbeAbort* abort = nullptr);
 
-// One search at a time on the local /24 networks: the node-status sweep on its own thread and,
+// One search at a time on the networks it is handed: the node-status sweep on its own thread and,
 // started with it, PROBE_WORKER_COUNT probe workers that probe each answering host as soon as it
 // is queued; then, once the sweep and every worker have ended, the completion (list saved, single
 // server opened). Owns and joins every thread it starts. Lives as long as the window that shows
@@ -65,34 +80,49 @@ class CSearch {
   CSearch(const CSearch&) = delete;
   CSearch& operator=(const CSearch&) = delete;
 
-  // The /24 prefixes to sweep (m_prefixes); set once while the window initialises.
-  void SetPrefixes(std::vector<std::string> prefixes);
-
   // UI thread: the start command; tells the window that there is no local address instead when
-  // there is no prefix. Ignored
-  // while a search runs (the window keeps the start control disabled then) and after Shutdown.
-  void OnStartSearch();
+  // there is no network to sweep. Ignored while a search runs (the window keeps the start control
+  // disabled then) and after Shutdown.
+  void OnStartSearch(SSearchInput input);
   // UI thread: the stop command (sets the stop flag only).
   void OnStopSearch();
-  // UI thread: one receive notification of the socket. Reads one datagram; its sender is queued
-  // only while a search runs, only when it is a swept host, and only once per search.
+  // UI thread: one receive notification of the socket. Reads every datagram waiting, at most
+  // kMostDatagramsPerNotification; a sender is queued only while a search runs, only when it is a
+  // swept host, and only once per search.
   void OnUdpReceive();
   // UI thread: stops the sweep, aborts running probes, cancels the window's pending calls and
   // joins every thread; nothing is saved afterwards. Idempotent.
   void Shutdown();
 
+  // Tests only: the wait of each round from the address that opens it, instead of the input's,
+  // so that a test can hold the sweep at one address and let it run through the others.
+  void SetWaitForTesting(std::function<int(const std::string& address)> waitFor) {
+    m_waitForTesting = std::move(waitFor);
+  }
+
  private:
   // The sweep and the workers, started with m_csPending held; false when the sweep cannot start.
   bool StartSearchThreads();
   void SweepThreadProc();
-  // Every address of every prefix; false when the stop command cut it short.
-  bool SweepPrefixes();
-  // The wait for an answer to the request just sent, at the sweep's pace.
-  void WaitForReply(int waitMilliseconds, CSweepPacer& pacer);
+  // Every address of every network, a round at a time; false when the stop command cut it short.
+  bool SweepNetworks();
+  // One round: host `round` of every network that has one. False when stopped.
+  bool SweepRound(std::size_t round, CSendRateLimit& rate, CSweepPacer& pacer, int& swept);
+  // The wait for an answer to the round's requests, measured from its first request.
+  void WaitForReply(SweepClock::time_point firstSent, int waitMilliseconds, CSweepPacer& pacer);
+  // After a sweep without waits: one wait for the answers still on their way. False when stopped.
+  bool WaitForLateAnswers();
+  // One datagram; false when nothing (more) could be read.
+  bool ReceiveOne();
   void ProbeThreadProc();
-  // Next queued host; waits while the queue is empty and the sweep still runs. Empty when the
-  // sweep has ended and the queue is exhausted, after an interrupted sweep, or after Shutdown.
-  std::string PopPendingHost();
+  // A host that answered, with who it said it was.
+  struct SPendingHost {
+    std::string address;
+    SHostIdentity identity;
+  };
+  // Next queued host; waits while the queue is empty and the sweep still runs. Empty address when
+  // the sweep has ended and the queue is exhausted, after an interrupted sweep, or after Shutdown.
+  SPendingHost PopPendingHost();
   // Run by the search thread that ends last: the completion, or after an interrupted sweep only
   // the controls given back.
   void CompleteSearch(bool sweepInterrupted);
@@ -104,13 +134,16 @@ class CSearch {
 
   ISearchWindow& m_window;
   CUDP& m_udp;
-  std::vector<std::string> m_prefixes;
+  SSearchInput m_input;  // written by the start command only while no search thread runs
+  std::function<int(const std::string&)> m_waitForTesting;
   std::string m_strCurrentHost;  // sweep thread only
 
-  std::mutex m_csPending;  // guards the queue, the sweep's end and both worker counts
+  std::mutex m_csPending;  // guards the queue, the sweep's end, both worker counts, m_found
   // Signalled when a host is queued, when the sweep ends and at Shutdown.
   std::condition_variable m_hostQueued;
-  std::deque<std::string> m_pendingHosts;
+  std::deque<SPendingHost> m_pendingHosts;
+  // The URLs of the servers this search found, in the order found.
+  std::vector<std::string> m_found;
   bool m_bSweepEnded = false;
   bool m_bSweepInterrupted = false;
   int m_nFinishedWorkers = 0;

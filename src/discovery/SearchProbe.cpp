@@ -10,26 +10,32 @@ SFoundServer FindServer(const std::string& address, CProbeAbort* abort) {
   for (const std::string& url :
        {"http://" + address + "/tarvolo", "http://" + address + ":81/tarvolo"}) {
     std::string versionFile = ProbeServer(url + "/version.txt", "", kProbeTimeoutSeconds, abort);
-    if (!versionFile.empty()) return {url, std::move(versionFile)};
+    if (!versionFile.empty()) return {url, std::move(versionFile), {}};
   }
   return {};
 }
 
-std::string CSearch::PopPendingHost() {
+CSearch::SPendingHost CSearch::PopPendingHost() {
   std::unique_lock<std::mutex> lock(m_csPending);
   // Bounded by the sweep: it ends after its last address, at a stop and at Shutdown.
   m_hostQueued.wait(lock,
                     [this] { return m_bShutdown || m_bSweepEnded || !m_pendingHosts.empty(); });
   if (m_bShutdown || m_bSweepInterrupted || m_pendingHosts.empty()) return {};
-  std::string host = m_pendingHosts.front();
+  SPendingHost host = std::move(m_pendingHosts.front());
   m_pendingHosts.pop_front();
   return host;
 }
 
 void CSearch::ProbeThreadProc() {
-  for (std::string host = PopPendingHost(); !host.empty(); host = PopPendingHost()) {
-    const SFoundServer server = FindServer(host, &m_probeAbort);
-    if (!server.url.empty()) m_window.ReportServerFound(server.url, server.versionFile);
+  for (SPendingHost host = PopPendingHost(); !host.address.empty(); host = PopPendingHost()) {
+    SFoundServer server = FindServer(host.address, &m_probeAbort);
+    if (server.url.empty()) continue;
+    server.host = std::move(host.identity);
+    {
+      std::lock_guard<std::mutex> lock(m_csPending);
+      m_found.push_back(server.url);
+    }
+    m_window.ReportServerFound(server);
   }
   bool last = false;
   bool sweepInterrupted = false;
@@ -52,9 +58,12 @@ void CSearch::CompleteSearch(bool sweepInterrupted) {
 }
 
 void CSearch::FinishSearch() {
-  const std::vector<std::string> found = m_window.GetFoundServers();
-  // A cancelled window answers no servers; taking that for the result would wipe conf.dat.
-  if (m_bShutdown) return;
+  std::vector<std::string> found;
+  {
+    // Every worker has ended: nothing is added any more. Newest first, as the list shows them.
+    std::lock_guard<std::mutex> lock(m_csPending);
+    found.assign(m_found.rbegin(), m_found.rend());
+  }
 
   ConfigStore* store = GetConfigStore();
   if (store != nullptr) {

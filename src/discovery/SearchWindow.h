@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+struct SFoundServer;
+
 // What a search needs from whatever shows it (a window, or a terminal). It speaks of what the
 // search means; which texts and controls show it is the shower's business.
 //
@@ -22,21 +24,17 @@ class ISearchWindow {
   virtual void LogSweptAddress(const std::string& address) = 0;
   // The sweep was stopped, or could not start.
   virtual void LogSearchInterrupted() = 0;
-  // The wait per swept address in milliseconds. Cancelled: 0.
-  virtual int GetWaitMilliseconds() = 0;
-  // The sweep has asked `swept` of its `total` addresses; from the sweep thread, once per address.
-  // Returns at once, without waiting for the UI thread.
+  // The sweep has asked `swept` of its `total` addresses; from the sweep thread, after each round
+  // of requests. Returns at once, without waiting for the UI thread.
   virtual void ReportSweepProgress(int swept, int total) = 0;
   // The sweep has ended (done or stopped); the probes still running finish. Returns at once.
   virtual void ReportSweepEnded() = 0;
-  // A probe worker found a server at url, which served versionFile (the window has no use for
-  // it; a terminal prints its first line): it is listed before this returns.
-  virtual void ReportServerFound(const std::string& url, const std::string& versionFile) = 0;
-  // The completion's question: the servers this search listed, newest first; empty when none was
-  // found. Cancelled: empty.
-  virtual std::vector<std::string> GetFoundServers() = 0;
-  // A complete search found these servers (empty: none), after they were saved: the window shows
-  // the outcome (nothing found, or the lone server opened) and logs the end of the search.
+  // A probe worker found a server: its URL, the version file it served and who the host said it
+  // was (the window lists the URL; a terminal prints the rest too). Shown before this returns.
+  virtual void ReportServerFound(const SFoundServer& server) = 0;
+  // A complete search found these servers, newest first (empty: none), after they were saved:
+  // the window shows the outcome (nothing found, or the lone server opened) and logs the end of
+  // the search.
   virtual void ShowSearchFinished(const std::vector<std::string>& found) = 0;
   // The search is over (complete, stopped or failed to start): a new one may start. The last
   // call of every search.

@@ -29,6 +29,9 @@ class CUDP {
   int ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
                   unsigned short& senderPort);
 
+  // True when a datagram is waiting to be read (an empty one too).
+  bool HasPendingDatagram() const;
+
   // A datagram or a receive error is pending: calls the receive handler, if one is set.
   void OnReceive() {
     if (m_onReceive) m_onReceive();

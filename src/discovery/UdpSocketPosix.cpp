@@ -57,3 +57,13 @@ int CUDP::ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
   senderPort = ntohs(sender.sin_port);
   return static_cast<int>(received);
 }
+
+bool CUDP::HasPendingDatagram() const {
+  if (!IsOpen()) return false;
+  char first = 0;
+  ssize_t peeked;
+  do {
+    peeked = recv(m_socket, &first, sizeof first, MSG_PEEK | MSG_DONTWAIT | MSG_TRUNC);
+  } while (peeked < 0 && errno == EINTR);
+  return peeked >= 0;
+}

@@ -75,3 +75,10 @@ int CUDP::ReceiveFrom(void* buffer, std::size_t len, std::string& senderAddress,
   senderPort = ntohs(sender.sin_port);
   return received;
 }
+
+bool CUDP::HasPendingDatagram() const {
+  u_long pending = 0;
+  // FIONREAD counts the bytes of the first datagram; an empty one counts as none and waits for
+  // the next notification.
+  return IsOpen() && ::ioctlsocket(AsSocket(m_socket), FIONREAD, &pending) == 0 && pending > 0;
+}

@@ -4,11 +4,23 @@
 #include <string_view>
 #include <system_error>
 
+#include "NamedNetworks.h"
 #include "Search.h"
 
 namespace {
 
-enum class EOption { kJson, kRemembered, kSave, kWait, kHelp, kVersion };
+enum class EOption {
+  kJson,
+  kRemembered,
+  kSave,
+  kWait,
+  kRate,
+  kFast,
+  kWholeNetworks,
+  kFile,
+  kHelp,
+  kVersion
+};
 
 struct SLongOption {
   std::string_view name;
@@ -17,9 +29,27 @@ struct SLongOption {
 };
 
 constexpr SLongOption kLongOptions[] = {
-    {"json", EOption::kJson, false}, {"remembered", EOption::kRemembered, false},
-    {"save", EOption::kSave, false}, {"wait", EOption::kWait, true},
-    {"help", EOption::kHelp, false}, {"version", EOption::kVersion, false},
+    {"json", EOption::kJson, false},
+    {"remembered", EOption::kRemembered, false},
+    {"save", EOption::kSave, false},
+    {"wait", EOption::kWait, true},
+    {"rate", EOption::kRate, true},
+    {"fast", EOption::kFast, false},
+    {"whole-networks", EOption::kWholeNetworks, false},
+    {"file", EOption::kFile, true},
+    {"help", EOption::kHelp, false},
+    {"version", EOption::kVersion, false},
+};
+
+struct SShortOption {
+  char letter;
+  EOption option;
+  bool bTakesValue;
+};
+
+constexpr SShortOption kShortOptions[] = {
+    {'h', EOption::kHelp, false},
+    {'f', EOption::kFile, true},
 };
 
 // The option that name spells in full, else the only one it begins; null when none or several.
@@ -36,15 +66,13 @@ const SLongOption* FindLongOption(std::string_view name) {
   return begun == 1 ? found : nullptr;
 }
 
-// Decimal, within the window's limits.
-bool ParseWait(std::string_view text, int& milliseconds) {
+// Decimal, within [minimum, maximum].
+bool ParseNumber(std::string_view text, int minimum, int maximum, int& number) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [parsedTo, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || parsedTo != end || value < kMinWaitMilliseconds ||
-      value > kMaxWaitMilliseconds)
-    return false;
-  milliseconds = value;
+  if (error != std::errc() || parsedTo != end || value < minimum || value > maximum) return false;
+  number = value;
   return true;
 }
 
@@ -67,7 +95,7 @@ class CParser {
       } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
         TakeShortOptions(argument);
       } else {
-        Fail("unexpected argument " + Quoted(argument) + ": the program takes none");
+        m_result.options.networks.push_back(argument);
       }
     }
     CheckCombination();
@@ -98,12 +126,33 @@ class CParser {
     }
   }
 
+  // "-hj", "-fFILE", "-f FILE": letters in a row, the first that takes a value ending them.
   void TakeShortOptions(const std::string& argument) {
-    if (argument == "-h") {
-      Apply(EOption::kHelp, {});
-    } else {
-      Fail("unrecognized option " + Quoted(argument));
+    for (std::size_t at = 1; at < argument.size() && m_result.error.empty(); ++at) {
+      const SShortOption* option = FindShortOption(argument[at]);
+      if (option == nullptr) {
+        Fail("unrecognized option " + Quoted(std::string("-") + argument[at]));
+        return;
+      }
+      if (!option->bTakesValue) {
+        Apply(option->option, {});
+      } else if (at + 1 < argument.size()) {
+        Apply(option->option, std::string_view(argument).substr(at + 1));
+        return;
+      } else if (m_next < m_arguments.size()) {
+        Apply(option->option, m_arguments[m_next++]);
+        return;
+      } else {
+        Fail("option " + Quoted(std::string("-") + argument[at]) + " needs a value");
+      }
     }
+  }
+
+  static const SShortOption* FindShortOption(char letter) {
+    for (const SShortOption& option : kShortOptions) {
+      if (option.letter == letter) return &option;
+    }
+    return nullptr;
   }
 
   void Apply(EOption option, std::string_view value) {
@@ -118,11 +167,30 @@ class CParser {
         m_result.options.bSave = true;
         break;
       case EOption::kWait:
-        if (!ParseWait(value, m_result.options.waitMilliseconds)) {
+        if (!ParseNumber(value, kMinWaitMilliseconds, kMaxWaitMilliseconds,
+                         m_result.options.waitMilliseconds)) {
           Fail("--wait takes milliseconds from " + std::to_string(kMinWaitMilliseconds) + " to " +
                std::to_string(kMaxWaitMilliseconds) + ", not " + Quoted(value));
         }
-        m_bWaitGiven = true;
+        m_searchOption = "--wait";
+        break;
+      case EOption::kRate:
+        if (!ParseNumber(value, kMinSendRate, kMaxSendRate, m_result.options.sendRate)) {
+          Fail("--rate takes requests per second from " + std::to_string(kMinSendRate) + " to " +
+               std::to_string(kMaxSendRate) + ", not " + Quoted(value));
+        }
+        m_searchOption = "--rate";
+        break;
+      case EOption::kFast:
+        m_result.options.bFast = true;
+        m_searchOption = "--fast";
+        break;
+      case EOption::kWholeNetworks:
+        m_result.options.bWholeNetworks = true;
+        m_searchOption = "--whole-networks";
+        break;
+      case EOption::kFile:
+        m_result.options.networkFiles.emplace_back(value);
         break;
       case EOption::kHelp:
         m_result.options.bHelp = true;
@@ -133,13 +201,22 @@ class CParser {
     }
   }
 
-  // The re-probe of the remembered servers sweeps nothing and saves nothing.
+  // The re-probe of the remembered servers sweeps nothing and saves nothing; the local networks
+  // are swept only when no network is named.
   void CheckCombination() {
-    if (!m_result.error.empty() || !m_result.options.bRemembered) return;
-    if (m_result.options.bSave) {
-      Fail("--save goes with a search, not with --remembered");
-    } else if (m_bWaitGiven) {
-      Fail("--wait goes with a search, not with --remembered");
+    if (!m_result.error.empty()) return;
+    const SFinderOptions& options = m_result.options;
+    const bool named = !options.networks.empty() || !options.networkFiles.empty();
+    if (options.bRemembered) {
+      if (options.bSave) {
+        Fail("--save goes with a search, not with --remembered");
+      } else if (!m_searchOption.empty()) {
+        Fail(m_searchOption + " goes with a search, not with --remembered");
+      } else if (named) {
+        Fail("--remembered sweeps no network, so it takes none");
+      }
+    } else if (options.bWholeNetworks && named) {
+      Fail("--whole-networks sweeps the local networks, not the networks named");
     }
   }
 
@@ -150,7 +227,7 @@ class CParser {
   const std::vector<std::string>& m_arguments;
   std::size_t m_next = 0;
   SParsedOptions m_result;
-  bool m_bWaitGiven = false;
+  std::string m_searchOption;  // the last option given that only a search takes
 };
 
 }  // namespace
@@ -162,22 +239,42 @@ SParsedOptions ParseFinderOptions(const std::vector<std::string>& arguments) {
 std::string FinderUsage() {
   const std::string minWait = std::to_string(kMinWaitMilliseconds);
   const std::string maxWait = std::to_string(kMaxWaitMilliseconds);
-  return "Usage: trevask-find [OPTION]...\n"
-         "Finds the Tarvolo servers on the local /24 networks and prints each server's URL on\n"
-         "standard output the moment it is found.\n"
+  return "Usage: trevask-find [OPTION]... [NETWORK]...\n"
+         "Finds the Tarvolo servers on the local /24 networks, or on the networks\n"
+         "named, and prints each server's URL on standard output the moment it is\n"
+         "found. A NETWORK is an address a.b.c.d or a block a.b.c.d/n, n from " +
+         std::to_string(kWidestNamedPrefix) +
+         " to 32.\n"
          "\n"
-         "  --json          one JSON object per server (url, address, port, version)\n"
-         "  --remembered    search nothing: print the servers remembered in conf.dat that\n"
-         "                  answer, in their remembered order\n"
-         "  --save          after a complete search that found servers, remember them in\n"
-         "                  conf.dat, as the window does\n"
-         "  --wait MS       wait MS milliseconds for each address's answer (" +
+         "  -f, --file FILE     sweep the networks listed in FILE, one a line\n"
+         "                      ('-': standard input; '#' begins a comment)\n"
+         "      --whole-networks  sweep each local network by its netmask, not\n"
+         "                      only its /24 (at most the /16 around the address)\n"
+         "      --json          one JSON object per server (url, address, port,\n"
+         "                      version, name, mac)\n"
+         "      --remembered    search nothing: print the servers remembered in\n"
+         "                      conf.dat that answer, in their remembered order\n"
+         "      --save          after a complete search that found servers,\n"
+         "                      remember them in conf.dat, as the window does\n"
+         "      --wait MS       wait MS milliseconds for the answers to each round\n"
+         "                      of requests (" +
          minWait + " to " + maxWait + ", default " + std::to_string(kDefaultWaitMilliseconds) +
          ")\n"
-         "  -h, --help      print this help and exit\n"
-         "      --version   print the version and exit\n"
+         "      --fast          no wait per round: ask every address as fast as the\n"
+         "                      rate allows, then wait " +
+         std::to_string(kLateAnswerWaitMilliseconds / 1000) +
+         " s for late answers\n"
+         "      --rate N        send at most N requests a second in all\n"
+         "                      (" +
+         std::to_string(kMinSendRate) + " to " + std::to_string(kMaxSendRate) + ", default " +
+         std::to_string(kDefaultSendRate) +
+         ")\n"
+         "  -h, --help          print this help and exit\n"
+         "      --version       print the version and exit\n"
          "\n"
-         "Exit status: 0 when a server was found, 1 when none was, 2 on an error (a bad\n"
-         "argument, no local network, the search port " +
-         std::to_string(kSearchLocalPort) + " in use), 130 when interrupted.\n";
+         "Exit status: 0 when a server was found, 1 when none was, 2 on an error\n"
+         "(a bad argument or network, no local network, the search port " +
+         std::to_string(kSearchLocalPort) +
+         " in use),\n"
+         "130 when interrupted.\n";
 }

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-// The wait per swept address: the window's default and limits.
-#include "WindowSettings.h"
+#include "SearchWait.h"
+#include "SendRate.h"
 
 // What the command line asks of trevask-find.
 struct SFinderOptions {
@@ -12,8 +12,13 @@ struct SFinderOptions {
   bool bRemembered = false;  // --remembered: re-probe conf.dat's servers instead of searching
   bool bSave = false;        // --save: a complete search that found servers writes conf.dat
   int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS
-  bool bHelp = false;                               // --help, -h
-  bool bVersion = false;                            // --version
+  int sendRate = kDefaultSendRate;                  // --rate N
+  bool bFast = false;                               // --fast: no wait per address
+  bool bWholeNetworks = false;            // --whole-networks: each local network by its netmask
+  std::vector<std::string> networks;      // the operands: the networks to sweep, as written
+  std::vector<std::string> networkFiles;  // -f FILE, --file FILE ("-": standard input)
+  bool bHelp = false;                     // --help, -h
+  bool bVersion = false;                  // --version
 };
 
 // The options, or the reason the command line is wrong.
@@ -23,10 +28,11 @@ struct SParsedOptions {
   std::string error;
 };
 
-// Parses the arguments after the program's name, the way getopt_long reads long options: each
-// may be shortened to any prefix that names it alone, a value follows as "--wait=MS" or as the
-// next argument, "--" ends the options, and the program takes no operands. The same parser on
-// every platform, so that the program reads its command line alike everywhere.
+// Parses the arguments after the program's name, the way getopt_long reads them: a long option
+// may be shortened to any prefix that names it alone, a value follows as "--wait=MS", "-fFILE" or
+// as the next argument, "--" ends the options, and every other argument names a network to sweep
+// (checked when the search starts, as the files of networks are read). The same parser on every
+// platform, so that the program reads its command line alike everywhere.
 SParsedOptions ParseFinderOptions(const std::vector<std::string>& arguments);
 
 // The usage text, for --help (standard output) and after a bad argument (standard error).

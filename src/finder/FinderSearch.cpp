@@ -9,6 +9,7 @@
 #include "FinderSearchState.h"
 #include "FinderSearchWindow.h"
 #include "LocalNetworks.h"
+#include "NamedNetworks.h"
 #include "Search.h"
 #include "UdpSocket.h"
 
@@ -50,31 +51,89 @@ void FollowSearch(CFinderLoop& loop, CUDP& udp, CFinderSearchWindow& window,
   }
 }
 
+// The networks named on the command line and in the files named there, each host once.
+bool NamedTargets(const SFinderOptions& options, CSweepTargets& targets, std::string& error) {
+  std::vector<SAddressRange> ranges;
+  for (const std::string& network : options.networks) {
+    SAddressRange range;
+    if (!ParseNamedNetwork(network, range, error)) return false;
+    ranges.push_back(range);
+  }
+  for (const std::string& file : options.networkFiles) {
+    std::string contents;
+    if (!ReadNetworkFile(file, stdin, contents, error)) return false;
+    if (!ParseNetworkList(contents, file == "-" ? "standard input" : file, ranges, error))
+      return false;
+  }
+  targets = CSweepTargets::ForRanges(std::move(ranges));
+  if (targets.HostCount() > kMostNamedHosts) {
+    error = "the networks named hold " + std::to_string(targets.HostCount()) +
+            " addresses; at most " + std::to_string(kMostNamedHosts) + " are swept in one run";
+    return false;
+  }
+  if (targets.Empty()) error = "no network named in the files given";
+  return !targets.Empty();
+}
+
+// Each local address's network by its netmask; one wider than /16 is cut, and the user told so.
+CSweepTargets WholeLocalTargets(CFinderOutput& output) {
+  std::vector<SAddressRange> ranges;
+  for (const SLocalIpv4& local : GetLocalIpv4Networks()) {
+    bool widened = false;
+    ranges.push_back(WholeLocalNetwork(local.address, local.prefixLength, widened));
+    if (widened) {
+      output.PrintError("the network of " + FormatIpv4(local.address) + "/" +
+                        std::to_string(local.prefixLength) + " is wider than /" +
+                        std::to_string(kWidestNamedPrefix) + ": sweeping the /" +
+                        std::to_string(kWidestNamedPrefix) + " around it");
+    }
+  }
+  return CSweepTargets::ForRanges(std::move(ranges));
+}
+
+// What this run sweeps: the networks named, else the local ones; empty after an error line.
+bool ChooseTargets(const SFinderOptions& options, CFinderOutput& output, CSweepTargets& targets) {
+  if (!options.networks.empty() || !options.networkFiles.empty()) {
+    std::string error;
+    if (NamedTargets(options, targets, error)) return true;
+    output.PrintError(error);
+    return false;
+  }
+  if (options.bWholeNetworks) {
+    targets = WholeLocalTargets(output);
+  } else {
+    CQuietLocalNetworksView quiet;
+    targets = CSweepTargets::ForPrefixes(CollectLocalNetworks(GetLocalIpv4Addresses(), quiet));
+  }
+  if (targets.Empty()) output.PrintError("no local IPv4 network to search");
+  return !targets.Empty();
+}
+
 }  // namespace
 
 SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFinderOutput& output) {
   SFinderOutcome outcome;
+  SSearchInput input;
+  if (!ChooseTargets(options, output, input.targets)) {
+    outcome.bFailed = true;
+    return outcome;
+  }
+  input.waitMilliseconds = options.waitMilliseconds;
+  input.sendRate = options.sendRate;
+  input.bFast = options.bFast;
   CUDP udp;
   if (!udp.Create(kSearchLocalPort)) {
     output.PrintError(PortInUseText());
     outcome.bFailed = true;
     return outcome;
   }
-  CQuietLocalNetworksView quiet;
-  std::vector<std::string> prefixes = CollectLocalNetworks(GetLocalIpv4Addresses(), quiet);
-  if (prefixes.empty()) {
-    output.PrintError("no local IPv4 network to search");
-    outcome.bFailed = true;
-    return outcome;
-  }
 
   const CSavedResult saved(options.bSave);
   CFinderSearchState state(output, options.bJson);
-  CFinderSearchWindow window(state, loop, options.waitMilliseconds);
+  CFinderSearchWindow window(state, loop);
   {
     CSearch search(window, udp);
-    search.SetPrefixes(std::move(prefixes));
-    search.OnStartSearch();
+    search.OnStartSearch(std::move(input));
     FollowSearch(loop, udp, window, state, output);
     // As closing the window does: stop, abort the probes, release every waiting thread, join.
     search.Shutdown();

@@ -1,14 +1,15 @@
 #include "FinderSearchState.h"
 
 #include "FinderOutput.h"
+#include "Search.h"
 #include "ServerLine.h"
 
 CFinderSearchState::CFinderSearchState(CFinderOutput& output, bool json)
     : m_output(output), m_bJson(json) {}
 
-void CFinderSearchState::ServerFound(const std::string& url, const std::string& versionFile) {
-  m_found.insert(m_found.begin(), url);
-  m_output.PrintServer(ServerLine(url, m_bJson, versionFile));
+void CFinderSearchState::ServerFound(const SFoundServer& server) {
+  m_found.insert(m_found.begin(), server.url);
+  m_output.PrintServer(ServerLine(server.url, m_bJson, server.versionFile, server.host));
 }
 
 std::string CFinderSearchState::ProgressText() const {

@@ -7,6 +7,7 @@
 #include "SweepProgress.h"
 
 class CFinderOutput;
+struct SFoundServer;
 
 // One search as the terminal follows it. Everything but the progress belongs to the main thread;
 // the progress is reported by the sweep without waiting for it.
@@ -14,8 +15,8 @@ class CFinderSearchState {
  public:
   CFinderSearchState(CFinderOutput& output, bool json);
 
-  // A server was found, serving versionFile: its line goes out at once.
-  void ServerFound(const std::string& url, const std::string& versionFile);
+  // A server was found: its line goes out at once.
+  void ServerFound(const SFoundServer& server);
   // The search ran to its end (it found servers or not).
   void SearchFinished() { m_bFinished = true; }
   // The search is over, complete or not; nothing of it runs any more on the main thread's behalf.

@@ -2,10 +2,10 @@
 
 #include "FinderLoop.h"
 #include "FinderSearchState.h"
+#include "Search.h"
 
-CFinderSearchWindow::CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop,
-                                         int waitMilliseconds)
-    : m_state(state), m_loop(loop), m_waitMilliseconds(waitMilliseconds) {}
+CFinderSearchWindow::CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop)
+    : m_state(state), m_loop(loop) {}
 
 bool CFinderSearchWindow::OnMainThread(const std::function<void()>& call) {
   return m_calls.Run(call, [this] { m_loop.Wake(); });
@@ -25,10 +25,6 @@ void CFinderSearchWindow::LogSweptAddress(const std::string&) {}
 
 void CFinderSearchWindow::LogSearchInterrupted() {}
 
-int CFinderSearchWindow::GetWaitMilliseconds() {
-  return m_calls.IsCancelled() ? 0 : m_waitMilliseconds;
-}
-
 void CFinderSearchWindow::ReportSweepProgress(int swept, int total) {
   m_state.Progress().Report(swept, total);
 }
@@ -37,15 +33,8 @@ void CFinderSearchWindow::ReportSweepEnded() {
   m_state.Progress().ReportEnded();
 }
 
-void CFinderSearchWindow::ReportServerFound(const std::string& url,
-                                            const std::string& versionFile) {
-  OnMainThread([&] { m_state.ServerFound(url, versionFile); });
-}
-
-std::vector<std::string> CFinderSearchWindow::GetFoundServers() {
-  std::vector<std::string> found;
-  OnMainThread([&] { found = m_state.Found(); });
-  return found;
+void CFinderSearchWindow::ReportServerFound(const SFoundServer& server) {
+  OnMainThread([&] { m_state.ServerFound(server); });
 }
 
 // A terminal opens nothing, not even a lone server: the lines are out already.

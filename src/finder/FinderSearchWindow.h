@@ -18,7 +18,7 @@ class CFinderSearchState;
 class CFinderSearchWindow : public ISearchWindow {
  public:
   // Construct on the main thread, which then runs the queued calls (RunQueuedCalls).
-  CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop, int waitMilliseconds);
+  CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop);
 
   // Main thread: runs the calls the search's threads have handed over.
   void RunQueuedCalls();
@@ -27,11 +27,9 @@ class CFinderSearchWindow : public ISearchWindow {
   void ShowNoLocalAddress() override;
   void LogSweptAddress(const std::string& address) override;
   void LogSearchInterrupted() override;
-  int GetWaitMilliseconds() override;
   void ReportSweepProgress(int swept, int total) override;
   void ReportSweepEnded() override;
-  void ReportServerFound(const std::string& url, const std::string& versionFile) override;
-  std::vector<std::string> GetFoundServers() override;
+  void ReportServerFound(const SFoundServer& server) override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
   void ShowSearchEnded() override;
   void CancelPendingCalls() override;
@@ -42,7 +40,6 @@ class CFinderSearchWindow : public ISearchWindow {
 
   CFinderSearchState& m_state;
   CFinderLoop& m_loop;
-  const int m_waitMilliseconds;
   CCallQueue m_calls;
 };
 

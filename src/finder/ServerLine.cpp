@@ -45,11 +45,13 @@ SServerPlace PlaceOfServerUrl(std::string_view url) {
 }
 
 std::string ServerLine(const std::string& url, bool json,
-                       const std::optional<std::string>& versionFile) {
+                       const std::optional<std::string>& versionFile, const SHostIdentity& host) {
   if (!json) return PrintableUrl(url);
   const SServerPlace place = PlaceOfServerUrl(url);
   std::string line = "{\"url\":" + JsonString(url) + ",\"address\":" + JsonString(place.address);
   line += ",\"port\":" + (place.port ? std::to_string(*place.port) : "null");
   line += ",\"version\":" + (versionFile ? JsonString(VersionLine(*versionFile)) : "null");
+  line += ",\"name\":" + (host.name.empty() ? "null" : JsonString(host.name));
+  line += ",\"mac\":" + (host.mac.empty() ? "null" : JsonString(host.mac));
   return line + "}";
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "NodeStatus.h"
+
 // The most of the version file's first line that a JSON line carries, in characters.
 inline constexpr std::size_t kMaxVersionCharacters = 64;
 
@@ -23,7 +25,9 @@ SServerPlace PlaceOfServerUrl(std::string_view url);
 
 // A server's line on standard output, without its end: the URL (a control character in it shown
 // as '?'), or its JSON object
-// {"url":...,"address":...,"port":...,"version":...} with the first line of versionFile as the
-// version (null when the version file gave nothing).
+// {"url":...,"address":...,"port":...,"version":...,"name":...,"mac":...} with the first line of
+// versionFile as the version (null when the version file gave nothing) and the host's machine
+// name and MAC address from its node-status answer (each null when it did not carry them).
 std::string ServerLine(const std::string& url, bool json,
-                       const std::optional<std::string>& versionFile);
+                       const std::optional<std::string>& versionFile,
+                       const SHostIdentity& host = {});

@@ -69,20 +69,8 @@ void CTREVASKDlg::WatchSocket() {
 }
 
 void CTREVASKDlg::OnUdpNotify() {
-  CUDP& udp = m_logic.Socket();
-  // Every datagram waiting now, each read on its own as ever, rather than one per message: under
-  // a flood a window that reads one per message falls behind, and the socket's buffer then drops
-  // the answers that come after it. Bounded, so that the window's other messages get their turn.
-  constexpr int kMostDatagramsPerNotification = 256;
-  for (int datagram = 0; datagram < kMostDatagramsPerNotification; ++datagram) {
-    udp.OnReceive();
-    u_long pending = 0;
-    if (!udp.IsOpen() ||
-        ioctlsocket(static_cast<SOCKET>(udp.Descriptor()), FIONREAD, &pending) != 0 ||
-        pending == 0) {
-      return;
-    }
-  }
+  // The search reads every datagram waiting, a bounded number of them.
+  m_logic.Socket().OnReceive();
 }
 
 void CTREVASKDlg::ShutdownSearch() {

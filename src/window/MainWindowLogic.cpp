@@ -43,7 +43,7 @@ void CMainWindowLogic::OnInitDialog(const std::vector<std::uint32_t>& localAddre
   m_view.EnableControl(kIdStopSearch, false);
   m_view.SetWaitRange(kMinWaitMilliseconds, kMaxWaitMilliseconds, kDefaultWaitMilliseconds);
   m_view.CentreWindow();
-  m_search.SetPrefixes(CollectLocalNetworks(localAddresses, *this));
+  m_prefixes = CollectLocalNetworks(localAddresses, *this);
   StartRememberedServerProbe();
   m_view.FocusControl(kIdStartSearch);
 }
@@ -73,7 +73,10 @@ void CMainWindowLogic::SetOnRememberedServersProbed(std::function<void()> onProb
 }
 
 void CMainWindowLogic::OnStartSearch() {
-  m_search.OnStartSearch();
+  SSearchInput input;
+  input.targets = CSweepTargets::ForPrefixes(m_prefixes);
+  input.waitMilliseconds = m_view.WaitPosition();
+  m_search.OnStartSearch(std::move(input));
 }
 
 void CMainWindowLogic::OnStopSearch() {

@@ -41,6 +41,7 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   // window centred, the local networks of these addresses logged and kept for the search, the
   // remembered servers' re-probe started and the focus on "开始查找".
   void OnInitDialog(const std::vector<std::uint32_t>& localAddresses);
+  // A search of the local /24 networks, with the wait the up-down control shows now.
   void OnStartSearch();
   void OnStopSearch();
   // The topmost selected row is opened when it is a server's, whichever row was clicked.
@@ -64,6 +65,8 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   void ShutdownSearch();
 
   const CServerList& ServerList() const { return m_servers; }
+  // The search, for tests that steer its waits.
+  CSearch& Search() { return m_search; }
   // Every remembered server has been probed and each live one listed (unless a search took the
   // list first); onProbed runs on the UI thread then.
   bool RememberedServersProbed() const { return m_bRememberedServersProbed; }
@@ -74,11 +77,9 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   void ShowNoLocalAddress() override;
   void LogSweptAddress(const std::string& address) override;
   void LogSearchInterrupted() override;
-  int GetWaitMilliseconds() override;
   void ReportSweepProgress(int swept, int total) override;
   void ReportSweepEnded() override;
-  void ReportServerFound(const std::string& url, const std::string& versionFile) override;
-  std::vector<std::string> GetFoundServers() override;
+  void ReportServerFound(const SFoundServer& server) override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
   void ShowSearchEnded() override;
   void CancelPendingCalls() override;
@@ -97,6 +98,8 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   IWindowView& m_view;
   CUDP m_udp;
   CSearch m_search{*this, m_udp};
+  // The /24 prefixes of the local addresses, in the order found, duplicates kept; set once.
+  std::vector<std::string> m_prefixes;
   CRememberedServerProbe m_rememberedProbe;
   CServerList m_servers{m_view};
   // Written by the sweep thread without waiting, read at the progress bar's tick.

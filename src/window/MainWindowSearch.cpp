@@ -27,12 +27,6 @@ void CMainWindowLogic::LogSearchInterrupted() {
   OnUi([this] { m_view.InsertLogLine(kSearchInterrupted); });
 }
 
-int CMainWindowLogic::GetWaitMilliseconds() {
-  int milliseconds = 0;
-  OnUi([&] { milliseconds = m_view.WaitPosition(); });
-  return milliseconds;
-}
-
 void CMainWindowLogic::ReportSweepProgress(int swept, int total) {
   m_sweepProgress.Report(swept, total);
 }
@@ -41,14 +35,8 @@ void CMainWindowLogic::ReportSweepEnded() {
   m_sweepProgress.ReportEnded();
 }
 
-void CMainWindowLogic::ReportServerFound(const std::string& url, const std::string&) {
-  OnUi([&] { OnServerFound(url); });
-}
-
-std::vector<std::string> CMainWindowLogic::GetFoundServers() {
-  std::vector<std::string> found;
-  OnUi([&] { found = m_servers.FoundServers(); });
-  return found;
+void CMainWindowLogic::ReportServerFound(const SFoundServer& server) {
+  OnUi([&] { OnServerFound(server.url); });
 }
 
 void CMainWindowLogic::ShowSearchFinished(const std::vector<std::string>& found) {

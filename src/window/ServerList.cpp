@@ -31,11 +31,6 @@ void CServerList::ShowNothingFound() {
   Insert(0, kNoServerRow, "");
 }
 
-std::vector<std::string> CServerList::FoundServers() const {
-  if (m_rows.size() == 1 && m_rows.front() == kSearchingRow) return {};
-  return m_rows;
-}
-
 std::string CServerList::RowText(int row) const {
   if (row < 0 || row >= RowCount()) return {};
   return m_rows[static_cast<std::size_t>(row)];

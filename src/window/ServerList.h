@@ -27,8 +27,6 @@ class CServerList {
   // The search found nothing: the placeholder gives way to the no-server row.
   void ShowNothingFound();
 
-  // The rows' texts top first, unless the placeholder is all there is: then empty.
-  std::vector<std::string> FoundServers() const;
   int RowCount() const { return static_cast<int>(m_rows.size()); }
   // Empty for a row that does not exist.
   std::string RowText(int row) const;

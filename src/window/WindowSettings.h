@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+// The wait per swept address: where the up-down control starts, and its limits.
+#include "SearchWait.h"
+
 // The hidden settings of the window as every run starts with them.
 
 // The start and end addresses of the address controls, a in the high byte of a.b.c.d; a change of
@@ -11,11 +14,6 @@ inline constexpr std::uint32_t kDefaultEndAddress = 0xC0A800FF;    // 192.168.0.
 constexpr std::uint32_t EndAddressFor(std::uint32_t startAddress) {
   return (startAddress & 0xFFFFFF00u) | 0xFFu;
 }
-
-// The wait per swept address in milliseconds: where the up-down control starts, and its limits.
-inline constexpr int kMinWaitMilliseconds = 20;
-inline constexpr int kMaxWaitMilliseconds = 10000;
-inline constexpr int kDefaultWaitMilliseconds = kMinWaitMilliseconds;
 
 // The server list's columns in pixels, before any stretching to the list's width.
 inline constexpr int kAddressColumnWidth = 200;

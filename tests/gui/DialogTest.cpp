@@ -369,7 +369,6 @@ TEST_F(WindowTest, WaitStartsAt20AndStaysWithin20And10000) {
   auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(kIdTimeoutEdit));
   EXPECT_EQ(spin->value(), 20);
   EXPECT_EQ(edit->text(), "20");
-  EXPECT_EQ(dialog.Logic().GetWaitMilliseconds(), 20);
   QTest::keyClick(spin, Qt::Key_Down);
   EXPECT_EQ(spin->value(), 20);
   QTest::keyClick(spin, Qt::Key_Up);
@@ -379,7 +378,6 @@ TEST_F(WindowTest, WaitStartsAt20AndStaysWithin20And10000) {
   spin->setValue(20000);
   EXPECT_EQ(spin->value(), 10000);
   EXPECT_EQ(edit->text(), "10000");
-  EXPECT_EQ(dialog.Logic().GetWaitMilliseconds(), 10000);
 }
 
 TEST_F(WindowTest, EnterOnAButtonPressesItAndElsewhereEndsTheWindow) {

@@ -292,7 +292,7 @@ TEST_F(Win32DialogTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
 TEST_F(Win32DialogTest, ServerFoundFromAnotherThreadIsListedThroughTheWindow) {
   bool returned = false;
   std::thread worker([&] {
-    m_window.Dialog().Logic().ReportServerFound("http://10.0.0.3/tarvolo", "1.0");
+    m_window.Dialog().Logic().ReportServerFound({"http://10.0.0.3/tarvolo", "1.0", {}});
     returned = true;  // read after join only
   });
   EXPECT_TRUE(m_window.Pump([&] { return !ServerRows(m_window.Window()).empty(); }));

@@ -35,6 +35,7 @@ class CSearchFixture : public testing::Test {
     SetModuleDirectoryForTesting(m_directory.Path() + "/");
     SaveServers(kEarlierServers);
 
+    m_view.SteerWaitsOf(m_logic.Search());
     ASSERT_TRUE(m_logic.CreateSocket());
     m_ui.Watch(m_logic.Socket().Descriptor(), [this] { m_logic.Socket().OnReceive(); });
     // Before the settings are loaded, so that no remembered server is asked.

@@ -316,25 +316,62 @@ TEST_F(SearchTest, FloodOfAnswersFromOneSenderQueuesItOnce) {
   EXPECT_EQ(m_http.front()->RequestCount(), 1u);
 }
 
-// Two addresses of the machine in one /24 make that network swept twice; every host answers
-// twice, not in a row. Each is still probed once, and the single server opened.
-TEST_F(SearchTest, HostAnsweringAgainLaterInTheSearchIsQueuedOnce) {
-  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.10", EAnswer::kNodeStatus}});
-  // A repeat sets no event, so a long wait would run out on the second pass: keep them short.
-  m_view.SetWaits(kSilentHostWait, {});
+// Two addresses of the machine in one /24: that network is asked once per round, each host once,
+// and the single server opened.
+TEST_F(SearchTest, APrefixListedTwiceIsAskedOncePerRound) {
   m_ui.Run([this] { m_logic.OnInitDialog({kLocalAddress, kLocalAddress + 1}); });
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.10", EAnswer::kNodeStatus}});
   SearchOnce();
 
-  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 2);
-  EXPECT_EQ(SweptAddresses(), Sweep(2));
+  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 1);
+  EXPECT_EQ(SweptAddresses(), Sweep(1));
   const Strings progress = m_logic.Progress();
-  ASSERT_EQ(progress.size(), 509u);
-  EXPECT_EQ(progress[0], "1/508");
-  EXPECT_EQ(progress[507], "508/508");
+  ASSERT_EQ(progress.size(), 255u);
+  EXPECT_EQ(progress[0], "1/254");
+  EXPECT_EQ(progress[253], "254/254");
   EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_view.Opened(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_http.front()->RequestCount(), 1u);
+}
+
+// The machine on three networks: host 1 of each, one wait, host 2 of each, and so on; a server on
+// every network is found and the three are saved newest first.
+TEST_F(SearchTest, EveryNetworkIsAskedOncePerRoundInTheOrderOfTheAddresses) {
+  m_ui.Run([this] { m_logic.OnInitDialog({kLocalAddress, 0x7F000101, 0x7F000201}); });
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true},
+            {"127.0.1.9", EAnswer::kNodeStatus, true},
+            {"127.0.2.200", EAnswer::kNodeStatus, true}});
+  SearchOnce();
+
+  Strings expected;
+  for (int host = 1; host <= 254; ++host) {
+    for (const char* prefix : {"127.0.0.", "127.0.1.", "127.0.2."})
+      expected.push_back(prefix + std::to_string(host));
+  }
+  EXPECT_EQ(SweptAddresses(), expected);
+  const Strings progress = m_logic.Progress();
+  ASSERT_EQ(progress.size(), 255u);
+  EXPECT_EQ(progress[0], "3/762");
+  EXPECT_EQ(progress[253], "762/762");
+  Strings rows = m_view.Rows();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(rows, (Strings{"http://127.0.0.9/tarvolo", "http://127.0.1.9/tarvolo",
+                           "http://127.0.2.200/tarvolo"}));
+  EXPECT_EQ(SavedServers().size(), 3u);
+  EXPECT_EQ(SavedServers().front(), "http://127.0.2.200/tarvolo") << "the last found on top";
+}
+
+// The round opened by 127.0.0.9 would wait ten minutes; the answer of another network's host in
+// that round ends it, and the sweep goes on (a wait that ran out would hit the test's limit).
+TEST_F(SearchTest, AnAnswerFromAnyHostOfTheRoundEndsItsWait) {
+  m_ui.Run([this] { m_logic.OnInitDialog({kLocalAddress, 0x7F000101}); });
+  AddHosts({{"127.0.1.9", EAnswer::kNodeStatus, true}});
+  m_view.SetWaits(kSilentHostWait, {{"127.0.0.9", 600000}});
+  SearchOnce();
+
+  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.1.9/tarvolo"});
+  EXPECT_EQ(SweptAddresses().size(), 508u);
 }
 
 // The only server of the network is also the last host queued: the next search finds it again.

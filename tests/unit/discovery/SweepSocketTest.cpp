@@ -156,25 +156,6 @@ TEST_F(UdpSocketTest, ReceivesWholeDatagramsUpToTheBufferAndDropsLongerOnes) {
   EXPECT_TRUE(sender.empty());
 }
 
-TEST(SweptHostTest, OnlyHostNumbersOfTheSweptPrefixesCount) {
-  const std::vector<std::string> prefixes = {"192.168.1", "10.0.0"};
-  const struct {
-    const char* address;
-    bool swept;
-  } cases[] = {
-      {"192.168.1.1", true},      {"192.168.1.254", true},
-      {"10.0.0.77", true},        {"192.168.1.0", false},
-      {"192.168.1.255", false},   {"192.168.2.5", false},
-      {"0.0.0.0", false},         {"224.0.0.1", false},
-      {"255.255.255.255", false}, {"127.0.0.1", false},
-      {"192.168.1.", false},      {"192.168.1.5x", false},
-      {"192.168.1.-5", false},    {"192.168.11.5", false},
-      {"2.168.1.5", false},       {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsSweptHost(c.address, prefixes), c.swept) << c.address;
-  EXPECT_FALSE(IsSweptHost("192.168.1.5", {}));
-}
-
 TEST(ManualResetEventTest, StaysSignalledUntilResetAndReleasesAWaiter) {
   CManualResetEvent event;
   EXPECT_FALSE(event.Wait(0));

@@ -39,7 +39,7 @@ const SGoodCase kGoodCases[] = {
     {{"--wait", "20"}, With(false, false, false, 20)},
     {{"--wait=10000"}, With(false, false, false, 10000)},
     {{"--wa", "250"}, With(false, false, false, 250)},
-    {{"--w=4321", "--wait", "300"}, With(false, false, false, 300)},  // the last one counts
+    {{"--wai=4321", "--wait", "300"}, With(false, false, false, 300)},  // the last one counts
     {{"--help"}, With(false, false, false, 20, true)},
     {{"-h"}, With(false, false, false, 20, true)},
     {{"--version"}, With(false, false, false, 20, false, true)},
@@ -82,18 +82,70 @@ const SBadCase kBadCases[] = {
     {{"--bogus"}, "'--bogus'"},
     {{"--jsonx"}, "'--jsonx'"},
     {{"--=x"}, "'--'"},
-    {{"-j"}, "'-j'"},
-    {{"-hj"}, "'-hj'"},
-    {{"example"}, "'example'"},
-    {{""}, "''"},
-    {{"-"}, "'-'"},
-    {{"--", "--json"}, "'--json'"},  // after "--" it is an operand
+    {{"-q"}, "'-q'"},
+    {{"-hq"}, "'-q'"},
+    {{"-f"}, "'-f'"},
+    {{"--file"}, "'--file'"},
+    {{"--w", "50"}, "'--w'"},  // --wait or --whole-networks
+    {{"--rate", "9"}, "'9'"},
+    {{"--rate", "20001"}, "'20001'"},
+    {{"--rate=fast"}, "'fast'"},
+    {{"--fast=1"}, "'--fast'"},
     {{"--help", "--bogus"}, "'--bogus'"},
     {{"--bogus", "--wait", "1"}, "'--bogus'"},  // the first mistake is the one reported
     {{"--remembered", "--save"}, "--save"},
     {{"--save", "--remembered"}, "--save"},
     {{"--remembered", "--wait", "50"}, "--wait"},
+    {{"--remembered", "--fast"}, "--fast"},
+    {{"--rate", "100", "--remembered"}, "--rate"},
+    {{"--remembered", "10.0.0.0/24"}, "--remembered"},
+    {{"--remembered", "-f", "list"}, "--remembered"},
+    {{"--whole-networks", "10.0.0.1"}, "--whole-networks"},
+    {{"--whole-networks", "--file=-"}, "--whole-networks"},
 };
+
+// Networks are operands, kept as written until the search reads them; "--" lets one begin with
+// a dash. The search's own options go with them.
+TEST(FinderOptionsTest, NetworksAndTheSweepsOptionsAreKept) {
+  const struct {
+    Arguments arguments;
+    std::vector<std::string> networks;
+    std::vector<std::string> files;
+    int rate;
+    bool fast;
+    bool whole;
+  } cases[] = {
+      {{"10.0.0.0/24", "--json", "192.168.1.7"},
+       {"10.0.0.0/24", "192.168.1.7"},
+       {},
+       2000,
+       false,
+       false},
+      {{"-f", "list", "-fother", "--file=-", "--fi", "x"},
+       {},
+       {"list", "other", "-", "x"},
+       2000,
+       false,
+       false},
+      {{"--fast", "--rate", "500", "10.0.0.1"}, {"10.0.0.1"}, {}, 500, true, false},
+      {{"--rate=10", "--rate=20000"}, {}, {}, 20000, false, false},
+      {{"--whole-networks"}, {}, {}, 2000, false, true},
+      {{"--who"}, {}, {}, 2000, false, true},
+      {{"--", "-x", "--json"}, {"-x", "--json"}, {}, 2000, false, false},
+      {{"-"}, {"-"}, {}, 2000, false, false},
+      {{"-hf", "list"}, {}, {"list"}, 2000, false, false},
+  };
+  for (const auto& c : cases) {
+    const SParsedOptions parsed = ParseFinderOptions(c.arguments);
+    const std::string shown = testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.error, "") << shown;
+    EXPECT_EQ(parsed.options.networks, c.networks) << shown;
+    EXPECT_EQ(parsed.options.networkFiles, c.files) << shown;
+    EXPECT_EQ(parsed.options.sendRate, c.rate) << shown;
+    EXPECT_EQ(parsed.options.bFast, c.fast) << shown;
+    EXPECT_EQ(parsed.options.bWholeNetworks, c.whole) << shown;
+  }
+}
 
 TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {
   for (const SBadCase& bad : kBadCases) {
@@ -107,9 +159,18 @@ TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {
 
 TEST(FinderOptionsTest, UsageNamesEveryOptionAndTheWaitLimits) {
   const std::string usage = FinderUsage();
-  for (const char* named : {"--json", "--remembered", "--save", "--wait MS", "--help", "-h",
-                            "--version", "20 to 10000", "default 20", "4321", "130"}) {
+  for (const char* named :
+       {"--json", "--remembered", "--save", "--wait MS", "--help", "-h", "--version", "20 to 10000",
+        "default 20", "4321", "130", "[NETWORK]...", "-f, --file FILE", "--whole-networks",
+        "--fast", "--rate N", "10 to 20000", "default 2000"}) {
     EXPECT_NE(usage.find(named), std::string::npos) << named;
+  }
+  // Every line fits a terminal of 80 columns.
+  for (std::size_t start = 0; start < usage.size();) {
+    const std::size_t end = usage.find('\n', start);
+    EXPECT_LE((end == std::string::npos ? usage.size() : end) - start, 80u)
+        << usage.substr(start, end - start);
+    start = end == std::string::npos ? usage.size() : end + 1;
   }
 }
 

@@ -120,6 +120,46 @@ TEST_F(FinderRunTest, PrintsEachServerOnceAndOnlyThatAndWritesNothing) {
   ExpectNothingWritten();
 }
 
+// Networks named on the command line or in a file are swept instead of the local ones, each host
+// once; --fast asks them all without waiting per round and still finds every server.
+TEST_F(FinderRunTest, NamedNetworksAreSweptInsteadOfTheLocalOnes) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("127.0.0.9", EAnswer::kNodeStatus, "2.0");
+  AddHost("127.0.1.7", EAnswer::kNodeStatus, "3.0");
+  StartHosts();
+  const std::string list = m_directory.File("networks");
+  ASSERT_TRUE(WriteFile(list, "# the office\n  127.0.0.4/30   # .5 and .6\n\n127.0.0.5\n"));
+  const struct {
+    const char* name;
+    Strings arguments;
+    Strings printed;   // sorted
+    Strings notAsked;  // hosts that got no request
+  } cases[] = {
+      {"one address", {"127.0.0.9"}, {"http://127.0.0.9/tarvolo"}, {"127.0.0.5", "127.0.1.7"}},
+      {"a file, its hosts once", {"-f", list}, {"http://127.0.0.5/tarvolo"}, {"127.0.0.9"}},
+      {"a network the machine is not on",
+       {"127.0.1.0/24"},
+       {"http://127.0.1.7/tarvolo"},
+       {"127.0.0.5"}},
+      {"two /24s, fast",
+       {"--fast", "127.0.0.0/23"},
+       {"http://127.0.0.5/tarvolo", "http://127.0.0.9/tarvolo", "http://127.0.1.7/tarvolo"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, int> before;
+    for (const char* host : {"127.0.0.5", "127.0.0.9", "127.0.1.7"})
+      before[host] = m_nbns.RequestsTo(host);
+    const SProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    Strings printed = Lines(run.out);
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, c.printed);
+    for (const std::string& host : c.notAsked) EXPECT_EQ(m_nbns.RequestsTo(host), before[host]);
+  }
+}
+
 TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
   AddHost("127.0.0.5", EAnswer::kNodeStatus, "3.1.4 lab build\nsecond line\n");
   AddHost("127.0.0.9", EAnswer::kNodeStatus, "",
@@ -132,10 +172,10 @@ TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
   EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()),
             (std::set<std::string>{
                 R"({"url":"http://127.0.0.5/tarvolo","address":"127.0.0.5","port":80,)"
-                R"("version":"3.1.4 lab build"})",
+                R"("version":"3.1.4 lab build","name":"TESTHOST","mac":null})",
                 R"({"url":"http://127.0.0.9:81/tarvolo","address":"127.0.0.9","port":81,)"
                 R"("version":"\u001b]0;owned\u0007\"},{\"url\":\"x\ufffd\t)" +
-                    std::string(64 - 24, 'v') + R"("})"}))
+                    std::string(64 - 24, 'v') + R"(","name":"TESTHOST","mac":null})"}))
       << run.out;
   // The version is the answer that made the host a server: nothing is asked twice.
   for (const auto& server : m_http) EXPECT_EQ(server->RequestCount(), 1u);
@@ -195,7 +235,16 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
        "no local IPv4 network",
        false},
       {"bad argument", {"--wait", "5"}, [] { return true; }, [] {}, "'5'", true},
-      {"operand", {"10.0.0.0/24"}, [] { return true; }, [] {}, "'10.0.0.0/24'", true},
+      {"network too wide", {"10.0.0.0/8"}, [] { return true; }, [] {}, "'10.0.0.0/8'", false},
+      {"prefix too long", {"1.2.3.4/33"}, [] { return true; }, [] {}, "'1.2.3.4/33'", false},
+      {"octet too large", {"256.1.1.1"}, [] { return true; }, [] {}, "'256.1.1.1'", false},
+      {"junk", {"127.0.0.1", "junk"}, [] { return true; }, [] {}, "'junk'", false},
+      {"file missing",
+       {"-f", "/nonexistent/list"},
+       [] { return true; },
+       [] {},
+       "/nonexistent/list: No such file or directory",
+       false},
   };
   for (const SErrorCase& error : cases) {
     SCOPED_TRACE(error.name);
@@ -311,11 +360,11 @@ TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(Lines(json.out),
             (Strings{R"({"url":"http://127.0.0.7/tarvolo","address":"127.0.0.7","port":80,)"
-                     R"("version":"7.0"})",
+                     R"("version":"7.0","name":null,"mac":null})",
                      R"({"url":"http://127.0.0.9:81/tarvolo","address":"127.0.0.9","port":81,)"
-                     R"("version":"9.0"})",
+                     R"("version":"9.0","name":null,"mac":null})",
                      R"({"url":"http://127.0.0.6/tarvolo","address":"127.0.0.6","port":80,)"
-                     R"("version":"6.0"})"}));
+                     R"("version":"6.0","name":null,"mac":null})"}));
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.7"), 0) << "--remembered sweeps nothing";
   EXPECT_EQ(ReadFile(m_conf), conf);
 }

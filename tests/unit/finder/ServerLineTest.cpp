@@ -71,13 +71,19 @@ TEST(ServerLineTest, AddressAndPortComeFromTheUrl) {
 TEST(ServerLineTest, JsonLineCarriesUrlAddressPortAndEscapedVersion) {
   EXPECT_EQ(ServerLine("http://10.77.0.10:81/tarvolo", true, std::string("3.1.4 lab build\n")),
             R"({"url":"http://10.77.0.10:81/tarvolo","address":"10.77.0.10","port":81,)"
-            R"("version":"3.1.4 lab build"})");
+            R"("version":"3.1.4 lab build","name":null,"mac":null})");
   EXPECT_EQ(ServerLine("http://10.77.0.35/tarvolo", true, std::string("\x1b[2J\"}\x07\n{")),
             R"({"url":"http://10.77.0.35/tarvolo","address":"10.77.0.35","port":80,)"
-            R"("version":"\u001b[2J\"}\u0007"})");
+            R"("version":"\u001b[2J\"}\u0007","name":null,"mac":null})");
   // No answer from the version file: the version is unknown, not empty.
   EXPECT_EQ(ServerLine("http://10.0.0.1:x/t\"", true, std::nullopt),
-            R"({"url":"http://10.0.0.1:x/t\"","address":"10.0.0.1","port":null,"version":null})");
+            R"({"url":"http://10.0.0.1:x/t\"","address":"10.0.0.1","port":null,"version":null,)"
+            R"("name":null,"mac":null})");
+  // The host's name and MAC from its node-status answer, the name escaped as the LAN sent it.
+  EXPECT_EQ(ServerLine("http://10.77.0.11/tarvolo", true, std::string("1"),
+                       {"TAR\"VO\x01", "52:54:00:12:34:ab"}),
+            R"({"url":"http://10.77.0.11/tarvolo","address":"10.77.0.11","port":80,)"
+            R"("version":"1","name":"TAR\"VO\u0001","mac":"52:54:00:12:34:ab"})");
 }
 
 TEST(ServerLineTest, PlainLineIsTheUrlOnOneLine) {

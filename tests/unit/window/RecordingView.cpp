@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "DialogTemplate.h"
+#include "Search.h"
 
 bool CRecordingView::RunOnUiThread(const std::function<void()>& call) {
   const std::shared_ptr<CCallQueue> calls = m_calls;
@@ -76,8 +77,15 @@ void CRecordingView::SetWaitRange(int minimum, int maximum, int position) {
 
 int CRecordingView::WaitPosition() {
   std::lock_guard<std::mutex> lock(m_mutex);
-  const auto it = m_log.empty() ? m_waits.end() : m_waits.find(m_log.front());
-  return it == m_waits.end() ? m_defaultWait : it->second;
+  return m_defaultWait;
+}
+
+void CRecordingView::SteerWaitsOf(CSearch& search) {
+  search.SetWaitForTesting([this](const std::string& address) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_waits.find(address);
+    return it == m_waits.end() ? m_defaultWait : it->second;
+  });
 }
 
 void CRecordingView::EnableControl(int id, bool enable) {

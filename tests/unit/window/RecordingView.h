@@ -18,6 +18,8 @@
 // The window's view for tests: records what the window's rules draw and answers what they ask.
 // Calls from other threads run on the fake UI thread with the program's cancellable wait, as a
 // front end runs them. Thread-safe; the accessors return copies.
+class CSearch;
+
 class CRecordingView : public IWindowView {
  public:
   explicit CRecordingView(CFakeUiThread& ui) : m_ui(ui) {}
@@ -28,9 +30,11 @@ class CRecordingView : public IWindowView {
     bool operator==(const SRow&) const = default;
   };
 
-  // What the user did: the wait's position is waits[line logged last], otherwise defaultWait;
-  // the rows selected; the control with the focus.
+  // What the user did: the wait's position is defaultWait; the rows selected; the control with
+  // the focus. With SteerWaitsOf, each round of a search waits waits[its first address], otherwise
+  // defaultWait, so that a test can hold the sweep at one address and let it run elsewhere.
   void SetWaits(int defaultWait, std::map<std::string, int> waits);
+  void SteerWaitsOf(CSearch& search);
   void SetSelectedRow(int row);
   void SetFocus(int id);
   // Hooks run on the UI thread: after each log line, after each server listed (a row with an

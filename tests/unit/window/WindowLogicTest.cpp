@@ -99,7 +99,7 @@ TEST_F(WindowLogicTest, OpeningSetsTheSettingsLogsTheAddressesAndFocusesTheStart
   EXPECT_TRUE(m_view.IsEnabled(kIdStartSearch));
   EXPECT_EQ(m_view.WaitMinimum(), 20);
   EXPECT_EQ(m_view.WaitMaximum(), 10000);
-  EXPECT_EQ(m_logic.GetWaitMilliseconds(), 20);
+  EXPECT_EQ(m_view.WaitPosition(), 20);
   EXPECT_EQ(m_view.CentredCount(), 1);
   EXPECT_EQ(m_view.Log(), (Strings{"当前ip地址是：192.168.5.6", "当前ip地址是：10.1.2.3"}));
   EXPECT_EQ(m_view.Focus(), kIdStartSearch);
@@ -154,7 +154,6 @@ TEST_F(WindowLogicTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
                                                       {kServerB, kVisitAction},
                                                       {"http://127.0.0.7/tarvolo", kVisitAction}};
   EXPECT_EQ(m_view.FullRows(), expected);
-  EXPECT_EQ(m_logic.GetFoundServers(), (Strings{kServerB, kServerB, "http://127.0.0.7/tarvolo"}));
 }
 
 TEST_F(WindowLogicTest, TheCompletionShowsWhatTheSearchFound) {
@@ -171,15 +170,12 @@ TEST_F(WindowLogicTest, TheCompletionShowsWhatTheSearchFound) {
   for (const auto& c : cases) {
     CRecordingView view(m_ui);
     CMainWindowLogic logic(view, [](const std::string&) { return std::string(); });
-    Strings answered;
     m_ui.Run([&] {
       logic.ShowSearchStarted();
       for (auto url = c.found.rbegin(); url != c.found.rend(); ++url) logic.OnServerFound(*url);
-      answered = logic.GetFoundServers();
-      logic.ShowSearchFinished(answered);
+      logic.ShowSearchFinished(c.found);
       logic.ShowSearchEnded();
     });
-    EXPECT_EQ(answered, c.found) << c.name;
     EXPECT_EQ(view.Rows(), c.rows) << c.name;
     EXPECT_EQ(view.Opened(), c.opened) << c.name;
     EXPECT_EQ(view.Log(), Strings{kSearchComplete}) << c.name;

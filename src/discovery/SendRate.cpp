@@ -1,0 +1,59 @@
+#include "SendRate.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+constexpr int kBurstsPerSecond = 50;
+constexpr auto kLongestSleep = std::chrono::milliseconds(100);
+}  // namespace
+
+CSendRateLimit::CSendRateLimit(int rate) {
+  rate = std::clamp(rate, kMinSendRate, kMaxSendRate);
+  const int burst = std::max(1, rate / kBurstsPerSecond);
+  // The burst comes out of the second's share, so that no second, the first one included, holds
+  // more than the rate.
+  m_interval =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / (rate - burst);
+  m_burst = burst;
+  m_tokens = m_burst;
+}
+
+void CSendRateLimit::Refill(Clock::time_point now) {
+  if (!m_started) {
+    m_started = true;
+    m_lastRefill = now;
+    return;
+  }
+  if (now <= m_lastRefill) return;
+  const double earned =
+      static_cast<double>((now - m_lastRefill).count()) / static_cast<double>(m_interval.count());
+  m_tokens = std::min(m_burst, m_tokens + earned);
+  m_lastRefill = now;
+}
+
+CSendRateLimit::Clock::duration CSendRateLimit::TimeUntilTurn(Clock::time_point now) {
+  Refill(now);
+  if (m_tokens >= 1.0) return Clock::duration::zero();
+  const double missing = 1.0 - m_tokens;
+  return std::chrono::duration_cast<Clock::duration>(m_interval * missing) + Clock::duration(1);
+}
+
+void CSendRateLimit::TakeTurn(Clock::time_point now) {
+  Refill(now);
+  m_tokens -= 1.0;
+}
+
+bool CSendRateLimit::WaitForTurn(const std::atomic<bool>& stop) {
+  while (true) {
+    const Clock::time_point now = Clock::now();
+    const Clock::duration wait = TimeUntilTurn(now);
+    if (wait <= Clock::duration::zero()) {
+      TakeTurn(now);
+      return true;
+    }
+    // Only a wait looks at the stop: a turn that is free goes as the sweep decided it.
+    if (stop) return false;
+    std::this_thread::sleep_for(std::min<Clock::duration>(wait, kLongestSleep));
+  }
+}
