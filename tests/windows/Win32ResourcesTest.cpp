@@ -3,6 +3,7 @@
 // and the manifest.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "../gui/WrittenTexts.h"  // the texts as written, shared with the Linux window tests
+#include "DialogTemplate.h"
 #include "WideText.h"
 #include "WindowsHeaders.h"
 
@@ -85,8 +87,26 @@ TEST(Win32ResourcesTest, DialogTemplateHasItsHeaderFontAndControlStyles) {
     reader.Read<DWORD>();  // help id
     reader.Read<DWORD>();  // extended style
     const auto style = reader.Read<DWORD>();
-    reader.Skip(4 * sizeof(short));
+    const short x = reader.Read<short>();
+    const short y = reader.Read<short>();
+    const short width = reader.Read<short>();
+    const short height = reader.Read<short>();
     const auto id = static_cast<int>(reader.Read<DWORD>());
+    // The resource script repeats the table's positions, in its order; they must not drift apart.
+    if (item < static_cast<int>(kMainDialogTemplate.size())) {
+      const SControlTemplate& control = kMainDialogTemplate[static_cast<std::size_t>(item)];
+      EXPECT_EQ(static_cast<int>(static_cast<short>(id)), control.id) << "item " << item;
+      EXPECT_EQ((std::array<int, 4>{x, y, width, height}),
+                (std::array<int, 4>{control.x, control.y, control.width, control.height}))
+          << "item " << item;
+      EXPECT_EQ((style & WS_VISIBLE) != 0, control.shown) << "item " << item;
+      EXPECT_EQ((style & WS_TABSTOP) != 0, control.tabStop) << "item " << item;
+    } else {
+      EXPECT_EQ(id, kIdSearchProgress);
+      EXPECT_EQ((std::array<int, 4>{x, y, width, height}),
+                (std::array<int, 4>{kSearchProgressX, kSearchProgressY, kSearchProgressWidth,
+                                    kSearchProgressHeight}));
+    }
     reader.ReadNameOrOrdinal();  // class
     reader.ReadNameOrOrdinal();  // text
     reader.Skip(reader.Read<WORD>());
