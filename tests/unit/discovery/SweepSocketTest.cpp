@@ -17,6 +17,7 @@
 #include "NbstatRequest.h"
 #include "PrivateNetwork.h"
 #include "Search.h"
+#include "SearchWindow.h"
 #include "TestEnvironment.h"
 #include "UdpSocket.h"
 
@@ -154,6 +155,39 @@ TEST_F(UdpSocketTest, ReceivesWholeDatagramsUpToTheBufferAndDropsLongerOnes) {
   unsigned short port = 0;
   EXPECT_EQ(ReceiveNow(sender, port), -1);
   EXPECT_TRUE(sender.empty());
+}
+
+// A search that never starts: nothing of it is shown.
+class CIdleSearchWindow : public ISearchWindow {
+ public:
+  void ShowSearchStarted() override {}
+  void ShowNoLocalAddress() override {}
+  void LogSweptAddress(const std::string&) override {}
+  void LogSearchInterrupted() override {}
+  void ReportSweepProgress(int, int) override {}
+  void ReportSweepEnded() override {}
+  void ReportServerFound(const SFoundServer&) override {}
+  void ShowSearchFinished(const std::vector<std::string>&) override {}
+  void ShowSearchEnded() override {}
+  void CancelPendingCalls() override {}
+};
+
+// One notification reads every datagram waiting, a datagram too long for the buffer included,
+// but no more than 256: a flood is drained in few notifications and cannot hold the thread.
+TEST_F(UdpSocketTest, ANotificationReadsEveryDatagramWaitingUpTo256) {
+  const int bytes = 1 << 20;  // room for the whole burst, so that the kernel drops none of it
+  ASSERT_EQ(setsockopt(m_udp.Descriptor(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes), 0);
+  CIdleSearchWindow window;
+  CSearch search(window, m_udp);
+  for (int datagram = 0; datagram < 300; ++datagram)
+    m_peer.SendToSearch(datagram == 10 ? std::string(kReceiveBufferSize + 1, 'l') : "x");
+  pollfd readable{m_udp.Descriptor(), POLLIN, 0};
+  ASSERT_EQ(poll(&readable, 1, 20000), 1);
+
+  m_udp.OnReceive();
+  EXPECT_TRUE(m_udp.HasPendingDatagram()) << "300 sent, 256 read";
+  m_udp.OnReceive();
+  EXPECT_FALSE(m_udp.HasPendingDatagram());
 }
 
 TEST(ManualResetEventTest, StaysSignalledUntilResetAndReleasesAWaiter) {
