@@ -281,8 +281,14 @@ TEST_F(FinderRunTest, StopWhileAWorkerWaitsToHandOverAServerEndsWithNothingWritt
   ASSERT_TRUE(m_nbns.Add("127.0.0.5", EAnswer::kNodeStatus));
   StartHosts();
   // Both ports at the gate: should a probe run out of time before the gate opens, the next waits.
+  // The servers end before the gate they hold requests at.
   CRequestGate gate(0, HangGuard(std::chrono::seconds(60)));
-  for (unsigned short port : {80, 81}) Serve("127.0.0.5", port).ServeAtGate("*", gate, 200, "1.0");
+  CHttpTestServer ports[2];
+  for (unsigned short port : {80, 81}) {
+    CHttpTestServer& server = ports[port - 80];
+    server.ServeAtGate("*", gate, 200, "1.0");
+    ASSERT_TRUE(server.Start("127.0.0.5", port));
+  }
 
   CProgramProcess process;
   // A slow sweep: its progress is drawn anew long after the probe is held.
