@@ -75,7 +75,8 @@ class Finder:
 
     def wait(self, timeout=120):
         """Waits for the program's end, noting its peak memory on the way; answers its exit
-        status. Fails after timeout seconds."""
+        status. Fails after timeout seconds (stretched by labrun.patience())."""
+        timeout *= labrun.patience()
         deadline = time.monotonic() + timeout
         while self.process.poll() is None:
             self._note_peak()

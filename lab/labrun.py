@@ -33,8 +33,17 @@ class LabError(AssertionError):
     pass
 
 
+def patience():
+    """The factor by which TREVASK_TEST_PATIENCE (a whole number from 1 to 100, 1 when unset)
+    stretches every hang guard, for a machine slower or busier than any they were written on."""
+    text = os.environ.get("TREVASK_TEST_PATIENCE", "")
+    return int(text) if text.isdigit() and 1 <= int(text) <= 100 else 1
+
+
 def wait_until(condition, timeout, what, interval=0.02):
-    """Polls condition() until it answers something true; fails with `what` after timeout s."""
+    """Polls condition() until it answers something true; fails with `what` after timeout s
+    (stretched by patience())."""
+    timeout *= patience()
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
@@ -56,7 +65,8 @@ def end_process(process, grace=10):
 
 
 def run(argv, **kwargs):
-    return subprocess.run(argv, check=True, text=True, capture_output=True, timeout=120, **kwargs)
+    return subprocess.run(argv, check=True, text=True, capture_output=True,
+                          timeout=120 * patience(), **kwargs)
 
 
 class Lab:
@@ -284,7 +294,7 @@ class Client:
     def opened_servers(self):
         return [line for line in self.opened() if not line.endswith(HELP_PAGE_PATH)]
 
-    def round_trip(self, timeout=20):
+    def round_trip(self, timeout=60):
         """Clicks "查看帮助" and waits until the help page is handed to the opener: proof that the
         window's thread has handled every input sent before."""
         helps_before = len(self.opened()) - len(self.opened_servers())
@@ -330,6 +340,7 @@ class Client:
         return code, time.monotonic() - pressed
 
     def wait_exit(self, timeout=30):
+        timeout *= patience()
         try:
             return self.process.wait(timeout=timeout)
         except subprocess.TimeoutExpired as error:

@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 
+#include "HangGuard.h"
 #include "HttpTestSocketIo.h"
 
 namespace {
@@ -310,5 +311,5 @@ std::size_t CHttpTestServer::RequestCount() const {
 
 bool CHttpTestServer::WaitForRequests(std::size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock<std::mutex> lock(m_lock);
-  return m_requestArrived.wait_for(lock, limit, [&] { return m_requestCount >= count; });
+  return m_requestArrived.wait_for(lock, HangGuard(limit), [&] { return m_requestCount >= count; });
 }

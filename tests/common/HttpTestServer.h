@@ -79,9 +79,10 @@ class CHttpTestServer {
   // The requests received so far, in order of arrival (the first 10000 are kept).
   std::vector<Request> Requests() const;
   std::size_t RequestCount() const;
-  // Waits until at least count requests have arrived; false when limit passes first.
+  // Waits until at least count requests have arrived; false when limit (stretched by HangGuard)
+  // passes first.
   bool WaitForRequests(std::size_t count,
-                       std::chrono::milliseconds limit = std::chrono::seconds(20)) const;
+                       std::chrono::milliseconds limit = std::chrono::seconds(60)) const;
 
   // What a connection does after reading its request. Internal; public for the reply helpers.
   struct Behaviour {

@@ -86,7 +86,8 @@ class DialogFixture : public testing::Test {
   CTREVASKDlg& Open() {
     CTREVASKDlg& dialog = OpenWhileRememberedServersAreProbed();
     if (m_probed->isEmpty()) {
-      EXPECT_TRUE(m_probed->wait(20000)) << "remembered servers not probed";
+      EXPECT_TRUE(m_probed->wait(static_cast<int>(HangGuard(std::chrono::seconds(60)).count())))
+          << "remembered servers not probed";
     }
     return dialog;
   }

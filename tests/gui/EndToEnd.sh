@@ -31,9 +31,9 @@ done
 
 # Every call to the X server is bounded: a stuck reply fails the step instead of the whole test's
 # time limit.
-xdotool() { timeout 10 xdotool "$@"; }
-xprop() { timeout 10 xprop "$@"; }
-import() { timeout 20 import "$@"; }
+xdotool() { timeout 60 xdotool "$@"; }
+xprop() { timeout 60 xprop "$@"; }
+import() { timeout 60 import "$@"; }
 
 work=$(mktemp -d /tmp/trevask-e2e-XXXXXX)
 pids=()
@@ -80,7 +80,7 @@ find_window() {
   window=$(xdotool search --onlyvisible --name 'Tarvolo登录客户端' 2>/dev/null | head -n1) &&
     [[ -n $window ]]
 }
-wait_for 30 find_window || fail "no window captioned Tarvolo登录客户端"
+wait_for 120 find_window || fail "no window captioned Tarvolo登录客户端"
 echo "window $window: $(xdotool getwindowname "$window")"
 
 # An application window with a taskbar entry, a minimise box and no maximise box, not a modal
@@ -132,7 +132,7 @@ echo "found, saved and opened: $opened"
 # The focus is back on "开始查找" after every search: Enter and keypad Enter each start the next.
 searches=1
 for key in Return KP_Enter; do
-  wait_for 60 search_ended || fail "search $searches did not end"
+  wait_for 120 search_ended || fail "search $searches did not end"
   xdotool mousemove --window "$window" 20 20
   xdotool windowfocus --sync "$window"
   xdotool key --clearmodifiers "$key"
@@ -141,7 +141,7 @@ for key in Return KP_Enter; do
   kill -0 "$app" 2>/dev/null || fail "$key after a search ended the program"
   echo "$key started search $searches, which opened $(tail -n1 "$work/opened")"
 done
-wait_for 60 search_ended || fail "search $searches did not end"
+wait_for 120 search_ended || fail "search $searches did not end"
 
 if [[ -n $screenshot ]]; then
   import -window "$window" "$screenshot"
@@ -152,7 +152,7 @@ xdotool mousemove --window "$window" 20 20
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers Escape
 exited() { ! kill -0 "$app" 2>/dev/null; }
-wait_for 20 exited || fail "the program did not end after Escape"
+wait_for 60 exited || fail "the program did not end after Escape"
 status=0
 wait "$app" || status=$?
 [[ $status -eq 0 ]] || fail "exit status $status"

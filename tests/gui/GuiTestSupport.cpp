@@ -14,7 +14,7 @@
 #include "MessageBox.h"
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = std::chrono::steady_clock::now() + HangGuard(limit);
   while (!condition()) {
     if (std::chrono::steady_clock::now() >= deadline) return false;
     // Returns as soon as an event has been handled, or after the slice without one.
@@ -82,7 +82,7 @@ int CountChildProcesses(const std::string& name) {
 
 bool WaitUntilThreadSleeps(int tid) {
   const std::string path = "/proc/self/task/" + std::to_string(tid) + "/stat";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + HangGuard(std::chrono::seconds(60));
   while (std::chrono::steady_clock::now() < deadline) {
     const std::string stat = ReadFile(path);
     const std::size_t close = stat.rfind(')');

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "HangGuard.h"
 #include "PrivateNetwork.h"
 #include "TestFiles.h"
 
-// Runs the UI thread's events until condition holds; false when limit passes first. Waits for
-// events, never sleeps a fixed time.
+// Runs the UI thread's events until condition holds; false when limit (stretched by HangGuard)
+// passes first. Waits for events, never sleeps a fixed time.
 bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::seconds(20));
+               std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // A stand-in `xdg-open` first on PATH that appends its argument, one line per call, to a record
 // file instead of opening anything. PATH is restored at destruction.

@@ -82,7 +82,7 @@ TEST_F(RememberedServersWindowTest, SearchStartedDuringTheProbeShowsNoRemembered
   ASSERT_TRUE(slow.WaitForRequests(1));
   qobject_cast<QPushButton*>(dialog.GetDlgItem(kIdStartSearch))->click();
   EXPECT_EQ(Rows(), Strings{written::kSearchingRow});
-  ASSERT_TRUE(m_probed->wait(20000));
+  ASSERT_TRUE(m_probed->wait(static_cast<int>(HangGuard(std::chrono::seconds(60)).count())));
   EXPECT_EQ(Rows(), Strings{written::kSearchingRow});
 }
 

@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <functional>
 
@@ -12,6 +13,8 @@
 #include "HttpTestServer.h"
 #include "NodeStatusResponders.h"
 #include "Search.h"
+#include "TestSockets.h"
+#include "WindowSettings.h"
 #include "WrittenTexts.h"
 
 namespace {
@@ -73,14 +76,32 @@ TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
   EXPECT_TRUE(m_messages.Texts().empty());
 }
 
+// An answer from address to the search socket, as its node-status service would send it.
+bool AnswerFrom(const std::string& address) {
+  const NativeSocket socket = BindDatagramSocket(address, 0);
+  sockaddr_in search{};
+  const bool sent = socket != kNoSocket &&
+                    ParseIpv4Address("127.0.0.1", kSearchLocalPort, search) &&
+                    SendDatagram(socket, "answer", search);
+  if (socket != kNoSocket) CloseSocket(socket);
+  return sent;
+}
+
 // The bar between the help and the start buttons counts the addresses swept while the search
 // runs, turns busy while the last probe finishes, and goes when the controls come back.
 TEST_F(WindowSearchTest, ProgressBarCountsTheSweepThenWaitsForTheLastProbeThenHides) {
-  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.254", EAnswer::kNodeStatus));
+  // Every host answers at once but .101, for which the test answers once it has read the bar:
+  // the sweep waits there, and the longest wait per address only bounds that. The server at
+  // .254, the sweep's last address, holds its probe until the test has seen the bar busy.
+  for (int host = kFirstSweptHost; host <= kLastSweptHost; ++host) {
+    if (host == 101) continue;
+    ASSERT_TRUE(m_nodeStatus.Add("127.0.0." + std::to_string(host), EAnswer::kNodeStatus));
+  }
   ASSERT_TRUE(m_nodeStatus.Start());
-  CHttpTestServer slow;
-  slow.ServeStatus(kVersionPath, 200, "1.0.0.1", std::chrono::milliseconds(1000));
-  ASSERT_TRUE(slow.Start("127.0.0.254", 80));
+  CRequestGate lastProbe(0, HangGuard(std::chrono::seconds(60)));
+  CHttpTestServer last;
+  last.ServeAtGate(kVersionPath, lastProbe, 200, "1.0.0.1");
+  ASSERT_TRUE(last.Start("127.0.0.254", 80));
 
   CTREVASKDlg& dialog = Open();
   auto* bar = dialog.findChild<QProgressBar*>();
@@ -91,16 +112,17 @@ TEST_F(WindowSearchTest, ProgressBarCountsTheSweepThenWaitsForTheLastProbeThenHi
   EXPECT_GT(bar->geometry().left(), help.right());
   EXPECT_LT(bar->geometry().right(), start.left());
 
+  qobject_cast<QSpinBox*>(dialog.GetDlgItem(kIdTimeoutSpin))->setValue(kMaxWaitMilliseconds);
   ClickStart();
   EXPECT_TRUE(bar->isVisible());
-  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() == 254 && bar->value() >= 100; }));
-  EXPECT_EQ(bar->text().toStdString(), "正在查找... " + std::to_string(bar->value()) + "/254");
-  // The server at .254 answers in the sweep's last wait and takes a second to answer its probe.
-  ASSERT_TRUE(WaitUntil([&] { return slow.RequestCount() == 1; }));
-  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() == 254 && bar->value() == 100; }));
+  EXPECT_EQ(bar->text().toStdString(), "正在查找... 100/254");
+  ASSERT_TRUE(AnswerFrom("127.0.0.101"));
+  ASSERT_TRUE(WaitUntil([&] { return bar->maximum() == 0 && lastProbe.MostHeldAtOnce() == 1; }));
   EXPECT_TRUE(bar->isVisible());
   EXPECT_TRUE(dialog.GetDlgItem(kIdStopSearch)->isEnabled());
 
+  lastProbe.Open();
   ASSERT_TRUE(WaitUntil([&] { return dialog.GetDlgItem(kIdStartSearch)->isEnabled(); }));
   EXPECT_FALSE(bar->isVisible());
   EXPECT_EQ(Rows(), Strings{"http://127.0.0.254/tarvolo"});

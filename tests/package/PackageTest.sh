@@ -28,7 +28,7 @@ done
 
 # Everything below runs in network and mount namespaces of its own, and within a time limit that
 # ends it with a message well before the test runner's.
-limit=240
+limit=540
 if [[ "${TREVASK_PACKAGE_PRIVATE:-}" != 1 ]]; then
   export TREVASK_PACKAGE_PRIVATE=1
   status=0
@@ -51,7 +51,7 @@ fail() {
   exit 1
 }
 # An X client call that fails instead of waiting for ever.
-x() { timeout 10 "$@"; }
+x() { timeout 60 "$@"; }
 # shellcheck source=../common/loopback-lan.sh
 source "$here/../common/loopback-lan.sh"
 
@@ -139,7 +139,7 @@ start_program() {
       [[ -n $window ]]
   }
   echo "started, waiting for the window"
-  wait_for 30 find_window || fail "no window captioned Tarvolo登录客户端"
+  wait_for 120 find_window || fail "no window captioned Tarvolo登录客户端"
   echo "window $window: $(x xdotool getwindowname "$window")"
 }
 # Keys go to the window as to a user's: the pointer over it, the keyboard focus in it.
@@ -151,7 +151,7 @@ press() {
 close_program() {
   press Escape
   exited() { ! kill -0 "$app" 2>/dev/null; }
-  wait_for 20 exited || fail "the program did not end after Escape"
+  wait_for 60 exited || fail "the program did not end after Escape"
   local status=0
   wait "$app" || status=$?
   [[ $status -eq 0 ]] || fail "exit status $status"
@@ -166,11 +166,11 @@ grep -q 'Icon (' "$work/icon.txt" || fail "no window icon: $(head -c 200 "$work/
 echo "window icon: $(grep -o 'Icon ([0-9]* x [0-9]*)' "$work/icon.txt" | tr '\n' ' ')"
 press space
 swept() { grep -q 'request from' "$work/netbios.log"; }
-wait_for 30 swept || fail "space did not start a search"
+wait_for 120 swept || fail "space did not start a search"
 wait_for 120 test -s "$work/root/tmp/opened" || fail "no server was opened"
 [[ $(cat "$work/root/tmp/opened") == "$server_url" ]] || fail "opened $(cat "$work/root/tmp/opened")"
 conf=$home/.config/trevask/conf.dat
-wait_for 20 test -s "$work/root$conf" || fail "nothing saved in $conf"
+wait_for 60 test -s "$work/root$conf" || fail "nothing saved in $conf"
 [[ $(cat "$work/root$conf") == $'[USER]\r\nip='"$server_url"$'\r\n[SYSTEM]\r' ]] ||
   fail "conf.dat: $(cat -A "$work/root$conf")"
 [[ $(stat -c %u "$work/root$conf") == "$(in_root id -u "$user")" ]] || fail "conf.dat not the user's"
@@ -197,7 +197,7 @@ for dy in $(seq 2 4 80); do
   x xdotool mousemove --window "$window" "$list_x" $((list_top + dy)) click --repeat 2 --delay 40 1 ||
     fail "xdotool double-click"
   x xdotool mousemove --window "$window" "$help_x" "$help_y" click 1 || fail "xdotool click"
-  wait_for 20 more_opened_than "$before" ||
+  wait_for 60 more_opened_than "$before" ||
     fail "the clicks at row offset $dy were not handled"
   if [[ $(tail -n 2 "$work/root/tmp/opened") == *"$server_url"* ]]; then
     listed=yes

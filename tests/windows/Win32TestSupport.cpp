@@ -1,6 +1,7 @@
 #include "Win32TestSupport.h"
 
 #include "ConfigStore.h"
+#include "HangGuard.h"
 #include "MessageBox.h"
 #include "ProbeServer.h"
 #include "ServerListView.h"
@@ -8,7 +9,8 @@
 #include "WideText.h"
 
 bool PumpUntil(HWND dialog, const std::function<bool()>& done, unsigned timeoutMs) {
-  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  const ULONGLONG deadline =
+      GetTickCount64() + HangGuard(std::chrono::milliseconds(timeoutMs)).count();
   for (;;) {
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {

@@ -9,8 +9,8 @@
 #include "WindowsHeaders.h"
 
 // Runs the calling thread's messages, dialog keys included, until done() is true or timeoutMs
-// have passed; returns done(). Waits for messages, never sleeps.
-bool PumpUntil(HWND dialog, const std::function<bool()>& done, unsigned timeoutMs = 20000);
+// (stretched by HangGuard) have passed; returns done(). Waits for messages, never sleeps.
+bool PumpUntil(HWND dialog, const std::function<bool()>& done, unsigned timeoutMs = 60000);
 
 // The DPI of the screen the test runs on: the TREVASK_TEST_DPI the test command sets beside
 // wine-run's TREVASK_WINE_DPI, else 96.

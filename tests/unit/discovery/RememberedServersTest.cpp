@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "HangGuard.h"
 #include "RememberedServers.h"
 
 namespace {
@@ -47,7 +48,7 @@ class CProbeRecorder {
     if (m_probed.size() <= static_cast<std::size_t>(kRememberedProbeThreads)) {
       ++m_waiting;
       m_changed.notify_all();
-      m_changed.wait_for(lock, std::chrono::seconds(20),
+      m_changed.wait_for(lock, HangGuard(std::chrono::seconds(60)),
                          [this] { return m_waiting >= kRememberedProbeThreads; });
     }
     return url.find("live") != std::string::npos ? "1.0.0.1" : "";
@@ -65,7 +66,7 @@ class CProbeRecorder {
   }
   bool WaitForDone() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::seconds(20), [this] { return m_done; });
+    return m_changed.wait_for(lock, HangGuard(std::chrono::seconds(60)), [this] { return m_done; });
   }
 
   std::mutex m_mutex;
@@ -130,13 +131,13 @@ TEST(RememberedServersTest, StopTakesNoFurtherEntry) {
     ++probes;
     ++inside;
     changed.notify_all();
-    changed.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+    changed.wait_for(lock, HangGuard(std::chrono::seconds(60)), [&] { return release; });
     return std::string();
   });
   probe.Start(urls, nullptr, nullptr);
   {
     std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20),
+    ASSERT_TRUE(changed.wait_for(lock, HangGuard(std::chrono::seconds(60)),
                                  [&] { return inside == kRememberedProbeThreads; }));
   }
   probe.Stop();

@@ -389,7 +389,9 @@ TEST_F(SearchTest, SecondSearchFindsTheSameSingleServerAgain) {
 // The stop ends the sweep before its next address. The workers finish the probes they are in and
 // take no further host; the search then ends without completing: nothing saved, nothing opened.
 TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSweepsAll) {
-  // Five servers that think a while keep the five workers busy; .16 is queued behind them.
+  // Five servers that think a while keep the five workers busy; .16 is queued behind them. The
+  // stop comes at .17, within a few addresses of them, so that their probes outlast the sweep
+  // however busy the machine.
   std::vector<Host> hosts;
   for (int host = 11; host <= 16; ++host)
     hosts.push_back({"127.0.0." + std::to_string(host), EAnswer::kNodeStatus});
@@ -405,7 +407,7 @@ TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSwee
   }
   CHttpTestServer& queued = ServeVersion("127.0.0.16", 80);
   m_view.SetOnLogLine([&](const std::string& line) {
-    if (line != "127.0.0.100") return;
+    if (line != "127.0.0.17") return;
     for (CHttpTestServer* server : busy) EXPECT_TRUE(server->WaitForRequests(1));
     m_logic.OnStopSearch();
   });
@@ -414,12 +416,12 @@ TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSwee
   const Strings log = m_view.Log();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log[0], kSearchInterrupted);
-  EXPECT_EQ(log[1], "127.0.0.100");
+  EXPECT_EQ(log[1], "127.0.0.17");
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.200"), 0);
   const Strings progress = m_logic.Progress();
-  ASSERT_EQ(progress.size(), 101u);
-  EXPECT_EQ(progress[99], "100/254");
-  EXPECT_EQ(progress[100], "ended");
+  ASSERT_EQ(progress.size(), 18u);
+  EXPECT_EQ(progress[16], "17/254");
+  EXPECT_EQ(progress[17], "ended");
   Strings rows = m_view.Rows();
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(rows, (Strings{"http://127.0.0.11/tarvolo", "http://127.0.0.12/tarvolo",

@@ -5,10 +5,18 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "HangGuard.h"
 
 extern char** environ;
 
@@ -77,8 +85,79 @@ void CProgramProcess::Signal(int signal) {
   if (m_pid > 0) kill(m_pid, signal);
 }
 
+namespace {
+
+// Writes to the terminal named name until it takes no more for now: the terminal's side that reads
+// frees room in the background, so it is full only until then.
+void FillTerminal(const char* name) {
+  // Non-blocking on this open of the terminal only: the program's own stays blocking.
+  const int terminal = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (terminal < 0) return;
+  const std::string block(1024, '.');
+  // A terminal holds some tens of kilobytes: a thousand blocks are far more than enough.
+  for (int i = 0; i < 1000 && write(terminal, block.data(), block.size()) > 0; ++i) {
+  }
+  close(terminal);
+}
+
+// True when thread tid is blocked in a write to its descriptor fd.
+bool BlockedWritingTo(pid_t tid, int fd) {
+  // The system call the thread is in: its number, then its arguments; "running" when in none.
+  std::ifstream file("/proc/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  std::string first;
+  file >> number >> first;
+  return (number == SYS_write || number == SYS_writev) &&
+         std::strtol(first.c_str(), nullptr, 16) == fd;
+}
+
+// True when one of process pid's eventfds counts more than zero.
+bool WakeUpPending(pid_t pid) {
+  const std::string process = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(process + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[eventfd]") {
+      continue;
+    }
+    std::ifstream info(process + "/fdinfo/" + entry.path().filename().string());
+    for (std::string line; std::getline(info, line);) {
+      if (line.rfind("eventfd-count:", 0) == 0 &&
+          std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 16) > 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Polls condition until it holds; false after the bound (stretched by HangGuard). For a state that
+// no event announces, such as a thread blocking.
+bool PollUntil(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + HangGuard(std::chrono::seconds(60));
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    poll(nullptr, 0, 10);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CProgramProcess::BlockMainThreadOnTerminal() {
+  const char* name = m_errFd >= 0 ? ptsname(m_errFd) : nullptr;
+  if (name == nullptr || m_pid <= 0) return false;
+  return PollUntil([&] {
+    FillTerminal(name);
+    return BlockedWritingTo(m_pid, STDERR_FILENO);
+  });
+}
+
+bool CProgramProcess::WaitUntilWakeUpPending() const {
+  return m_pid > 0 && PollUntil([this] { return WakeUpPending(m_pid); });
+}
+
 bool CProgramProcess::Finish(SProgramRun& run, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const auto deadline = std::chrono::steady_clock::now() + HangGuard(limit);
   bool outOpen = m_outFd >= 0;
   bool errOpen = m_errFd >= 0;
   while (outOpen || errOpen) {

@@ -26,8 +26,15 @@ class CProgramProcess {
   bool Start(const std::string& program, const std::vector<std::string>& arguments,
              bool stderrOnTerminal = false);
   void Signal(int signal);
-  // Reads both streams to their end and reaps the program. False when limit passes first: the
-  // program is killed then, and run holds what it wrote until then.
+  // Standard error on a terminal only: keeps that terminal full of bytes of its own until the
+  // program's main thread is blocked writing there, which it stays until Finish reads the
+  // terminal. False after the bound (stretched by HangGuard).
+  bool BlockMainThreadOnTerminal();
+  // Waits until an eventfd of the program has been written and not read since: a thread has woken
+  // the main thread, which has not woken up yet. False after the bound (stretched by HangGuard).
+  bool WaitUntilWakeUpPending() const;
+  // Reads both streams to their end and reaps the program. False when limit (stretched by
+  // HangGuard) passes first: the program is killed then, and run holds what it wrote until then.
   bool Finish(SProgramRun& run, std::chrono::seconds limit);
 
  private:

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FinderProcess.h"
+#include "HangGuard.h"
 #include "HttpTestServer.h"
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
@@ -36,6 +37,8 @@ using Strings = std::vector<std::string>;
 
 // Generous: a whole sweep of 127.0.0.1 to .254 takes about 254 x 20 ms.
 constexpr std::chrono::seconds kRunBound{120};
+// How long a stopped run may take to end: as long as the tests give the window to close.
+constexpr std::chrono::seconds kCloseBound{30};
 constexpr unsigned short kSearchPort = 4321;
 // What conf.dat holds before each run: only a complete search with --save may change it.
 const std::string kEarlierConf = "[USER]\r\nip=http://127.0.0.99/tarvolo\r\n[SYSTEM]\r\n";
@@ -310,7 +313,7 @@ TEST_F(FinderRunTest, StopSignalsEndTheRunWith130AndNothingWritten) {
     EXPECT_TRUE(server.WaitForRequests(asked + 1, std::chrono::seconds(60)));
     process.Signal(stop.signal);
     SProgramRun run;
-    ASSERT_TRUE(process.Finish(run, std::chrono::seconds(30))) << "did not end after the signal";
+    ASSERT_TRUE(process.Finish(run, kCloseBound)) << "did not end after the signal";
     EXPECT_EQ(run.status, 130) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
@@ -318,6 +321,37 @@ TEST_F(FinderRunTest, StopSignalsEndTheRunWith130AndNothingWritten) {
     EXPECT_EQ(ListDirectory(m_directory.Path()),
               (std::set<std::string>{"conf.dat", "trevask-find"}));
   }
+}
+
+// The main thread is held in a write to a full terminal (standard error) while a worker hands it
+// a found server: the stop must release that worker, or joining it waits for ever.
+TEST_F(FinderRunTest, StopWhileAWorkerWaitsToHandOverAServerEndsWithNothingWritten) {
+  ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
+  ASSERT_TRUE(m_nbns.Add("127.0.0.5", EAnswer::kNodeStatus));
+  StartHosts();
+  // Both ports at the gate: should a probe run out of time before the gate opens, the next waits.
+  // The servers end before the gate they hold requests at.
+  CRequestGate gate(0, HangGuard(std::chrono::seconds(60)));
+  CHttpTestServer ports[2];
+  for (unsigned short port : {80, 81}) {
+    CHttpTestServer& server = ports[port - 80];
+    server.ServeAtGate("*", gate, 200, "1.0");
+    ASSERT_TRUE(server.Start("127.0.0.5", port));
+  }
+
+  CProgramProcess process;
+  // A slow sweep: its progress is drawn anew long after the probe is held.
+  ASSERT_TRUE(process.Start(m_program, {"--save", "--wait", "100"}, /*stderrOnTerminal=*/true));
+  ASSERT_TRUE(gate.WaitForHeld(1)) << "the server was never probed";
+  ASSERT_TRUE(process.BlockMainThreadOnTerminal()) << "the progress never met the full terminal";
+  gate.Open();
+  ASSERT_TRUE(process.WaitUntilWakeUpPending()) << "the server was never handed over";
+  process.Signal(SIGINT);
+  SProgramRun run;
+  ASSERT_TRUE(process.Finish(run, kCloseBound)) << "did not end after the signal";
+  EXPECT_EQ(run.status, 130);
+  EXPECT_EQ(run.out, "");
+  ExpectNothingWritten();
 }
 
 TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {

@@ -12,6 +12,7 @@
 
 #include "CallQueue.h"
 #include "FakeUiThread.h"
+#include "HangGuard.h"
 #include "SearchProgressView.h"
 #include "WindowView.h"
 
@@ -119,4 +120,4 @@ class CRecordingView : public IWindowView {
 };
 
 // Generous bound for every wait of the search tests.
-inline constexpr std::chrono::seconds kSearchTestBound{20};
+inline const std::chrono::milliseconds kSearchTestBound = HangGuard(std::chrono::seconds(60));
