@@ -93,7 +93,7 @@ TEST_F(WindowSearchTest, ProgressBarCountsTheSweepThenWaitsForTheLastProbeThenHi
   // Every host answers at once but .101, for which the test answers once it has read the bar:
   // the sweep waits there, and the longest wait per address only bounds that. The server at
   // .254, the sweep's last address, holds its probe until the test has seen the bar busy.
-  for (int host = kFirstSweptHost; host <= kLastSweptHost; ++host) {
+  for (int host = 1; host <= 254; ++host) {
     if (host == 101) continue;
     ASSERT_TRUE(m_nodeStatus.Add("127.0.0." + std::to_string(host), EAnswer::kNodeStatus));
   }
