@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class EOption { kJson, kRemembered, kSave, kWait, kHelp, kVersion };
+enum class EOption { kJson, kRemembered, kSave, kConfig, kWait, kHelp, kVersion };
 
 struct SLongOption {
   std::string_view name;
@@ -17,9 +17,10 @@ struct SLongOption {
 };
 
 constexpr SLongOption kLongOptions[] = {
-    {"json", EOption::kJson, false}, {"remembered", EOption::kRemembered, false},
-    {"save", EOption::kSave, false}, {"wait", EOption::kWait, true},
-    {"help", EOption::kHelp, false}, {"version", EOption::kVersion, false},
+    {"json", EOption::kJson, false},       {"remembered", EOption::kRemembered, false},
+    {"save", EOption::kSave, false},       {"config", EOption::kConfig, true},
+    {"wait", EOption::kWait, true},        {"help", EOption::kHelp, false},
+    {"version", EOption::kVersion, false},
 };
 
 // The option that name spells in full, else the only one it begins; null when none or several.
@@ -117,6 +118,10 @@ class CParser {
       case EOption::kSave:
         m_result.options.bSave = true;
         break;
+      case EOption::kConfig:
+        if (value.empty()) Fail("--config needs the name of a file");
+        m_result.options.configFile = value;
+        break;
       case EOption::kWait:
         if (!ParseWait(value, m_result.options.waitMilliseconds)) {
           Fail("--wait takes milliseconds from " + std::to_string(kMinWaitMilliseconds) + " to " +
@@ -133,9 +138,16 @@ class CParser {
     }
   }
 
-  // The re-probe of the remembered servers sweeps nothing and saves nothing.
+  // The re-probe of the remembered servers sweeps nothing and saves nothing; a search that saves
+  // nothing has no use for a settings file.
   void CheckCombination() {
-    if (!m_result.error.empty() || !m_result.options.bRemembered) return;
+    if (!m_result.error.empty()) return;
+    const SFinderOptions& options = m_result.options;
+    if (!options.configFile.empty() && !options.bRemembered && !options.bSave) {
+      Fail("--config goes with --remembered or --save");
+      return;
+    }
+    if (!options.bRemembered) return;
     if (m_result.options.bSave) {
       Fail("--save goes with a search, not with --remembered");
     } else if (m_bWaitGiven) {
@@ -171,6 +183,7 @@ std::string FinderUsage() {
          "                  answer, in their remembered order\n"
          "  --save          after a complete search that found servers, remember them in\n"
          "                  conf.dat, as the window does\n"
+         "  --config FILE   read and write FILE instead of the user's conf.dat\n"
          "  --wait MS       wait MS milliseconds for each address's answer (" +
          minWait + " to " + maxWait + ", default " + std::to_string(kDefaultWaitMilliseconds) +
          ")\n"
@@ -179,5 +192,7 @@ std::string FinderUsage() {
          "\n"
          "Exit status: 0 when a server was found, 1 when none was, 2 on an error (a bad\n"
          "argument, no local network, the search port " +
-         std::to_string(kSearchLocalPort) + " in use), 130 when interrupted.\n";
+         std::to_string(kSearchLocalPort) +
+         " in use, a conf.dat that cannot be\n"
+         "read or saved), 130 when interrupted.\n";
 }

@@ -84,6 +84,16 @@ CSettingsLocation GetSettingsLocation() {
   return {ToUtf8(WithBackslash(appData) + kApplicationFolder), true};
 }
 
+// The administrator's list sits beside every user's profile, where the installer can write it and
+// an ordinary user only read it.
+std::vector<std::string> GetMachineSettingsDirectories() {
+  const std::string moduleDirectory = GetModuleDirectory();
+  if (moduleDirectory.empty() || !IsUnderProgramFiles(moduleDirectory)) return {};
+  const std::wstring programData = KnownFolder(FOLDERID_ProgramData);
+  if (programData.empty()) return {};
+  return {ToUtf8(WithBackslash(programData) + kApplicationFolder)};
+}
+
 bool MakeOwnDirectories(const std::string& directory) {
   const std::wstring wide = ToWide(directory);
   // Each folder from the top down; those that exist, the drive and a share's root among them,

@@ -93,6 +93,9 @@ const SBadCase kBadCases[] = {
     {{"--remembered", "--save"}, "--save"},
     {{"--save", "--remembered"}, "--save"},
     {{"--remembered", "--wait", "50"}, "--wait"},
+    {{"--remembered", "--config"}, "'--config'"},
+    {{"--remembered", "--config="}, "--config"},
+    {{"--config", "/x"}, "--config"},  // a search that saves nothing reads no settings
 };
 
 TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {
@@ -105,10 +108,28 @@ TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {
   }
 }
 
+TEST(FinderOptionsTest, ConfigNamesTheSettingsFileOfTheReprobeOrTheSave) {
+  const struct {
+    Arguments arguments;
+    std::string file;
+  } cases[] = {
+      {{"--remembered", "--config", "/x/conf.dat"}, "/x/conf.dat"},
+      {{"--save", "--config=rel.dat"}, "rel.dat"},
+      {{"--conf", "-", "--save"}, "-"},
+      {{"--save"}, ""},
+  };
+  for (const auto& c : cases) {
+    const SParsedOptions parsed = ParseFinderOptions(c.arguments);
+    EXPECT_EQ(parsed.error, "") << testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.options.configFile, c.file) << testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(FinderOptionsTest, UsageNamesEveryOptionAndTheWaitLimits) {
   const std::string usage = FinderUsage();
-  for (const char* named : {"--json", "--remembered", "--save", "--wait MS", "--help", "-h",
-                            "--version", "20 to 10000", "default 20", "4321", "130"}) {
+  for (const char* named :
+       {"--json", "--remembered", "--save", "--config FILE", "--wait MS", "--help", "-h",
+        "--version", "20 to 10000", "default 20", "4321", "130"}) {
     EXPECT_NE(usage.find(named), std::string::npos) << named;
   }
 }
