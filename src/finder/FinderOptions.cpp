@@ -193,6 +193,6 @@ std::string FinderUsage() {
          "Exit status: 0 when a server was found, 1 when none was, 2 on an error (a bad\n"
          "argument, no local network, the search port " +
          std::to_string(kSearchLocalPort) +
-         " in use, a conf.dat that cannot be\n"
-         "read or saved), 130 when interrupted.\n";
+         " in use,\n"
+         "a conf.dat that cannot be read or saved), 130 when interrupted.\n";
 }
