@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +30,9 @@
 
 #ifndef TREVASK_FIND_BINARY
 #error "TREVASK_FIND_BINARY must name the trevask-find program under test"
+#endif
+#ifndef TREVASK_INSTALLED_BINDIR
+#error "TREVASK_INSTALLED_BINDIR must name the directory the program is installed into"
 #endif
 
 namespace {
@@ -500,6 +504,105 @@ TEST_F(FinderRunTest, SaveThatWritesNothingIsAnErrorAfterTheServers) {
     if (!c.written.empty()) EXPECT_EQ(ReadFile(c.file), c.written);
   }
   EXPECT_FALSE(std::filesystem::exists(m_conf)) << "--config wrote only the file it named";
+}
+
+// The program as the package installs it: the test's directory is bound over the install
+// directory in a mount namespace of the run's own, so that the copy there is the installed one,
+// which adds the administrator's list to the user's.
+class CInstalledRun {
+ public:
+  CInstalledRun(const std::string& directory, const std::string& program)
+      : m_directory(directory), m_program(program) {}
+  ~CInstalledRun() {
+    for (const auto& [name, previous] : m_previous) {
+      if (previous) {
+        ::setenv(name.c_str(), previous->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+  void SetEnvironment(const std::string& name, const std::string& value) {
+    const char* previous = ::getenv(name.c_str());
+    m_previous.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  SProgramRun Run(const Strings& arguments) const {
+    const std::string installed = std::string(TREVASK_INSTALLED_BINDIR) + "/" +
+                                  std::filesystem::path(m_program).filename().string();
+    Strings command = {
+        "--mount",
+        "--propagation",
+        "private",
+        "--",
+        "/bin/sh",
+        "-c",
+        "mount --bind \"$0\" " TREVASK_INSTALLED_BINDIR " && exec " + installed + " \"$@\"",
+        m_directory};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram("/usr/bin/unshare", command, kRunBound);
+  }
+
+ private:
+  std::string m_directory;
+  std::string m_program;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;
+};
+
+// An installed copy lists the user's servers, then the administrator's that the user's list does
+// not hold; an administrator's file it cannot use is named, skipped, and changes nothing else.
+TEST_F(FinderRunTest, InstalledCopyAddsTheAdministratorsServersToTheUsers) {
+  for (const char* host : {"127.0.0.7", "127.0.0.8", "127.0.0.9"}) {
+    Serve(host, 80).ServeStatus("/tarvolo", 200, "the application");
+  }
+  const std::string user = m_directory.File("home/trevask/conf.dat");
+  const std::string machine = m_directory.File("etc/trevask/conf.dat");
+  std::filesystem::create_directories(m_directory.File("home/trevask"));
+  std::filesystem::create_directories(m_directory.File("etc/trevask"));
+  CInstalledRun installed(m_directory.Path(), m_program);
+  installed.SetEnvironment("XDG_CONFIG_HOME", m_directory.File("home"));
+  installed.SetEnvironment("XDG_CONFIG_DIRS", m_directory.File("etc"));
+  const SProgramRun probe = installed.Run({"--version"});
+  TREVASK_SKIP_UNLESS(probe.status == 0, "needs a mount namespace of its own (root): " + probe.err);
+
+  const std::string damaged = "[USER]\r\n[USER]\r\n";
+  struct SInstalledCase {
+    const char* name;
+    std::string user;
+    std::string machine;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const SInstalledCase cases[] = {
+      {"both, overlapping", ConfWith({"http://127.0.0.9/tarvolo", "http://127.0.0.6/tarvolo"}),
+       ConfWith(
+           {"http://127.0.0.6/tarvolo", "http://127.0.0.7/tarvolo", "http://127.0.0.9/tarvolo"}),
+       0, "http://127.0.0.9/tarvolo\nhttp://127.0.0.7/tarvolo\n", ""},
+      {"administrator's only", "", ConfWith({"http://127.0.0.8/tarvolo"}), 0,
+       "http://127.0.0.8/tarvolo\n", ""},
+      {"damaged administrator's file", ConfWith({"http://127.0.0.9/tarvolo"}), damaged, 0,
+       "http://127.0.0.9/tarvolo\n",
+       "trevask-find: " + machine +
+           ": not a settings file this program can read (line 2) (the administrator's list is "
+           "skipped)\n"},
+      {"damaged user's file, the administrator's still printed", damaged,
+       ConfWith({"http://127.0.0.8/tarvolo"}), 2, "http://127.0.0.8/tarvolo\n",
+       "trevask-find: " + user + ": not a settings file this program can read (line 2)\n"},
+  };
+  for (const SInstalledCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(user);
+    if (!c.user.empty()) WriteFile(user, c.user);
+    WriteFile(machine, c.machine);
+    const SProgramRun run = installed.Run({"--remembered"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(machine), c.machine) << "never written";
+  }
 }
 
 TEST_F(FinderRunTest, ProgressGoesToATerminalAndIsClearedAtTheEnd) {
