@@ -78,6 +78,13 @@ std::vector<std::string> ReadMachineServerUrls(SSettingsFileState& state) {
   return {};
 }
 
+// The installer's record of the administrator's servers, where it keeps one (Windows).
+std::vector<std::string> InstallerServerUrls() {
+  std::vector<std::string> urls;
+  SplitString(urls, ReadMachineServersValue().c_str(), kUrlSeparator, false);
+  return urls;
+}
+
 }  // namespace
 
 bool ConfigStore::Load(SSettingsLoad* report) {
@@ -86,7 +93,8 @@ bool ConfigStore::Load(SSettingsLoad* report) {
   SSettingsLoad load;
   const std::string path = m_file.empty() ? SettingsPath(GetSettingsLocation()) : m_file;
   const std::vector<std::string> user = ReadServerUrls(path, load.user);
-  m_serverUrls = CombineServerLists(user, ReadMachineServerUrls(load.machine));
+  m_serverUrls = CombineServerLists(
+      user, CombineServerLists(ReadMachineServerUrls(load.machine), InstallerServerUrls()));
   if (report != nullptr) *report = std::move(load);
   return true;
 }

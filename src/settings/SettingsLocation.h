@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ std::vector<std::string> ChooseMachineSettingsDirectories(const std::string& mod
 // The same for this process. On Windows: %ProgramData%\trevask\ for an executable inside
 // Program Files, none otherwise.
 std::vector<std::string> GetMachineSettingsDirectories();
+
+// The administrator's servers as the Windows installer records them (its SERVERS property, in the
+// value "Servers" under HKLM\Software\trevask), ';' between them, for a copy under Program Files;
+// empty when there is none, and always on other systems. At most kMaxMachineServersValue bytes.
+std::string ReadMachineServersValue();
+inline constexpr std::size_t kMaxMachineServersValue = 64 * 1024;
 
 // Creates directory and its missing parents (on POSIX each readable by its owner only; on Windows
 // they take the parent's permissions, which in %APPDATA% are the user's own); true when it exists.

@@ -62,6 +62,10 @@ std::vector<std::string> GetMachineSettingsDirectories() {
                                           std::getenv("XDG_CONFIG_DIRS"));
 }
 
+std::string ReadMachineServersValue() {
+  return {};
+}
+
 bool MakeOwnDirectories(const std::string& directory) {
   for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
        slash = directory.find('/', slash + 1)) {

@@ -193,6 +193,43 @@ TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
   fs::remove_all(machineFolder, ignored);
 }
 
+// The servers the installer recorded (its SERVERS property) come after the administrator's file,
+// each once, for an installed copy only.
+TEST_F(InstalledCopyTest, TheInstallersRecordedServersComeAfterTheAdministratorsFile) {
+  const fs::path machineFolder = ToWide(MachineFolder());
+  ASSERT_FALSE(fs::exists(machineFolder)) << "a test needs a machine without trevask's list";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\trevask", 0, nullptr, 0,
+                            KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring recorded = L"http://10.1.2.3/tarvolo;;http://10.1.2.4/tarvolo";
+  ASSERT_EQ(
+      RegSetValueExW(key, L"Servers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorded.c_str()),
+                     static_cast<DWORD>((recorded.size() + 1) * sizeof(wchar_t))),
+      ERROR_SUCCESS);
+  fs::create_directories(machineFolder);
+  std::ofstream(machineFolder / "conf.dat", std::ios::binary)
+      << Conf("http://10.1.2.4/tarvolo;http://10.1.2.9/tarvolo");
+  fs::create_directories(m_perUser);
+  std::ofstream(m_perUser / "conf.dat", std::ios::binary) << Conf("http://10.1.2.3/tarvolo");
+
+  ConfigStore store;
+  store.Load();
+  const std::vector<std::string> installed = store.m_serverUrls;
+  SetModuleDirectoryForTesting("C:\\trevask\\");
+  store.Load();
+  const std::vector<std::string> portable = store.m_serverUrls;
+
+  RegDeleteValueW(key, L"Servers");
+  RegCloseKey(key);
+  std::error_code ignored;
+  fs::remove_all(machineFolder, ignored);
+  EXPECT_EQ(installed,
+            (std::vector<std::string>{"http://10.1.2.3/tarvolo", "http://10.1.2.4/tarvolo",
+                                      "http://10.1.2.9/tarvolo"}));
+  EXPECT_TRUE(portable.empty()) << "a copy elsewhere reads its own conf.dat only";
+}
+
 TEST(MakeOwnDirectoriesTest, MakesEveryMissingFolderDownToTheLast) {
   const fs::path top = fs::temp_directory_path() / L"trevask-folders-test";
   std::error_code ignored;
