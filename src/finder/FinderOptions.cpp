@@ -13,6 +13,7 @@ enum class EOption {
   kJson,
   kRemembered,
   kSave,
+  kConfig,
   kWait,
   kRate,
   kFast,
@@ -32,6 +33,7 @@ constexpr SLongOption kLongOptions[] = {
     {"json", EOption::kJson, false},
     {"remembered", EOption::kRemembered, false},
     {"save", EOption::kSave, false},
+    {"config", EOption::kConfig, true},
     {"wait", EOption::kWait, true},
     {"rate", EOption::kRate, true},
     {"fast", EOption::kFast, false},
@@ -166,6 +168,10 @@ class CParser {
       case EOption::kSave:
         m_result.options.bSave = true;
         break;
+      case EOption::kConfig:
+        if (value.empty()) Fail("--config needs the name of a file");
+        m_result.options.configFile = value;
+        break;
       case EOption::kWait:
         if (!ParseNumber(value, kMinWaitMilliseconds, kMaxWaitMilliseconds,
                          m_result.options.waitMilliseconds)) {
@@ -202,12 +208,15 @@ class CParser {
   }
 
   // The re-probe of the remembered servers sweeps nothing and saves nothing; the local networks
-  // are swept only when no network is named.
+  // are swept only when no network is named; a search that saves nothing has no use for a
+  // settings file.
   void CheckCombination() {
     if (!m_result.error.empty()) return;
     const SFinderOptions& options = m_result.options;
     const bool named = !options.networks.empty() || !options.networkFiles.empty();
-    if (options.bRemembered) {
+    if (!options.configFile.empty() && !options.bRemembered && !options.bSave) {
+      Fail("--config goes with --remembered or --save");
+    } else if (options.bRemembered) {
       if (options.bSave) {
         Fail("--save goes with a search, not with --remembered");
       } else if (!m_searchOption.empty()) {
@@ -256,6 +265,7 @@ std::string FinderUsage() {
          "                      conf.dat that answer, in their remembered order\n"
          "      --save          after a complete search that found servers,\n"
          "                      remember them in conf.dat, as the window does\n"
+         "      --config FILE   read and write FILE instead of the user's conf.dat\n"
          "      --wait MS       wait MS milliseconds for the answers to each round\n"
          "                      of requests (" +
          minWait + " to " + maxWait + ", default " + std::to_string(kDefaultWaitMilliseconds) +

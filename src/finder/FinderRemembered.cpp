@@ -8,7 +8,9 @@
 #include "ConfigStore.h"
 #include "FinderLoop.h"
 #include "FinderOutput.h"
+#include "FinderPlatform.h"
 #include "FinderRuns.h"
+#include "FinderSettings.h"
 #include "ProbeAbort.h"
 #include "RememberedServers.h"
 #include "ServerLine.h"
@@ -45,14 +47,43 @@ class CLiveServers {
   std::vector<std::optional<SLive>> m_live;
 };
 
+using EState = SSettingsFileState::EState;
+
+// Says what the loaded files came to; false when the run must end with an error. The user's file
+// missing is nothing remembered yet, unless --config named it; one that is there but unusable is
+// an error, so that a check does not take a permissions problem for dead servers. The
+// administrator's list is only named: it leaves its servers out, nothing more.
+bool ReportLoad(const SSettingsLoad& load, const SFinderOptions& options, CFinderOutput& output) {
+  const bool bNamed = !options.configFile.empty();
+  const bool bUserFailed =
+      load.user.state != EState::kDone && (load.user.state != EState::kMissing || bNamed);
+  if (bUserFailed) output.PrintError(SettingsFileProblem(load.user));
+  if (load.machine.state != EState::kDone && load.machine.state != EState::kMissing) {
+    output.PrintError(SettingsFileProblem(load.machine) + " (the administrator's list is skipped)");
+  }
+  return !bUserFailed;
+}
+
+// A terminal's user learns why nothing is printed; a script only sees the status.
+void NoteNothingRemembered(const SSettingsLoad& load, CFinderOutput& output) {
+  if (!IsTerminal(stderr)) return;
+  output.PrintError("no server remembered yet (" + load.user.path +
+                    " does not exist): a search with --save remembers the servers found");
+}
+
 }  // namespace
 
 SFinderOutcome RunRememberedServers(const SFinderOptions& options, CFinderLoop& loop,
                                     CFinderOutput& output) {
   ConfigStore remembered;
-  // No file is nothing remembered, not the parse error the parser would report.
-  if (SettingsFileExists()) remembered.Load();
+  if (!options.configFile.empty()) remembered.UseFile(options.configFile);
+  SSettingsLoad load;
+  remembered.Load(&load);
+  const bool bLoaded = ReportLoad(load, options, output);
   const std::vector<std::string>& urls = remembered.m_serverUrls;
+  if (bLoaded && urls.empty() && load.user.state == EState::kMissing) {
+    NoteNothingRemembered(load, output);
+  }
   CLiveServers live(urls.size());
   std::atomic<bool> done{false};
   CProbeAbort versionAbort;
@@ -85,5 +116,7 @@ SFinderOutcome RunRememberedServers(const SFinderOptions& options, CFinderLoop& 
     output.PrintServer(line);
     ++outcome.serversPrinted;
   }
+  // The administrator's servers are listed even so, as the window lists them.
+  outcome.bFailed = !bLoaded;
   return outcome;
 }

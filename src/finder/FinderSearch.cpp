@@ -8,6 +8,7 @@
 #include "FinderRuns.h"
 #include "FinderSearchState.h"
 #include "FinderSearchWindow.h"
+#include "FinderSettings.h"
 #include "LocalNetworks.h"
 #include "NamedNetworks.h"
 #include "Search.h"
@@ -20,9 +21,10 @@ namespace {
 // the completion replaces the list unread.
 class CSavedResult {
  public:
-  explicit CSavedResult(bool save) {
-    if (!save) return;
+  explicit CSavedResult(const SFinderOptions& options) {
+    if (!options.bSave) return;
     m_store = std::make_unique<ConfigStore>();
+    if (!options.configFile.empty()) m_store->UseFile(options.configFile);
     g_pConfig = m_store.get();
   }
   ~CSavedResult() {
@@ -30,6 +32,12 @@ class CSavedResult {
   }
   CSavedResult(const CSavedResult&) = delete;
   CSavedResult& operator=(const CSavedResult&) = delete;
+
+  // The save that the completion tried and that wrote nothing; null when none failed.
+  const SSettingsFileState* Failure() const {
+    if (!m_store || m_store->LastSave().state == SSettingsFileState::EState::kDone) return nullptr;
+    return &m_store->LastSave();
+  }
 
  private:
   std::unique_ptr<ConfigStore> m_store;
@@ -128,7 +136,7 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
     return outcome;
   }
 
-  const CSavedResult saved(options.bSave);
+  const CSavedResult saved(options);
   CFinderSearchState state(output, options.bJson);
   CFinderSearchWindow window(state, loop);
   {
@@ -143,5 +151,10 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
   outcome.bFailed = state.Ended() && !state.Finished();
   if (outcome.bFailed) output.PrintError("the search could not start");
   outcome.serversPrinted = state.Found().size();
+  // After the servers: they were found, only remembering them failed.
+  if (const SSettingsFileState* failure = saved.Failure(); failure != nullptr) {
+    output.PrintError(SettingsFileProblem(*failure));
+    outcome.bFailed = true;
+  }
   return outcome;
 }

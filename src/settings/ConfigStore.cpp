@@ -1,6 +1,6 @@
 #include "ConfigStore.h"
 
-#include "FileRead.h"
+#include "CombinedServerList.h"
 #include "FileReplace.h"
 #include "SDOMDoc.h"
 #include "SettingsLocation.h"
@@ -9,6 +9,8 @@
 ConfigStore* g_pConfig = nullptr;
 
 namespace {
+
+using EState = SSettingsFileState::EState;
 
 constexpr const char* kSettingsFileName = "conf.dat";
 constexpr const char* kUserSection = "USER";
@@ -33,37 +35,86 @@ std::string SettingsFileBytes(const std::vector<std::string>& serverUrls) {
   return bytes;
 }
 
-}  // namespace
+EState StateOf(SDOMLoadFailure::EKind kind) {
+  switch (kind) {
+    case SDOMLoadFailure::EKind::kMissing:
+      return EState::kMissing;
+    case SDOMLoadFailure::EKind::kUnreadable:
+      return EState::kUnreadable;
+    case SDOMLoadFailure::EKind::kDamaged:
+      break;
+  }
+  return EState::kDamaged;
+}
 
-bool ConfigStore::Load() {
-  // First, so that the list is empty after any failure.
-  m_serverUrls.clear();
+// The URLs of the file at path; state says what came of reading it.
+std::vector<std::string> ReadServerUrls(const std::string& path, SSettingsFileState& state) {
+  state = SSettingsFileState{};
+  state.path = path;
+  std::vector<std::string> urls;
   SDOMDoc doc;
-  if (!doc.LoadFile(SettingsPath(GetSettingsLocation()).c_str())) return true;
+  SDOMLoadFailure failure;
+  if (!doc.LoadFile(path.c_str(), &failure)) {
+    state.state = StateOf(failure.kind);
+    state.cause = failure.cause;
+    state.line = failure.line;
+    return urls;
+  }
   std::string value;
   doc.FindSection(kUserSection).GetValue(kServerUrlsKey, value);
-  SplitString(m_serverUrls, value.c_str(), kUrlSeparator, false);
+  SplitString(urls, value.c_str(), kUrlSeparator, false);
+  return urls;
+}
+
+// The first conf.dat there is in the machine-wide list's folders: a folder without one is passed
+// over, one that is there but unusable stops the search, as the first one found counts.
+std::vector<std::string> ReadMachineServerUrls(SSettingsFileState& state) {
+  for (const std::string& directory : GetMachineSettingsDirectories()) {
+    std::vector<std::string> urls = ReadServerUrls(directory + kSettingsFileName, state);
+    if (state.state != EState::kMissing) return urls;
+  }
+  state = SSettingsFileState{};
+  state.state = EState::kMissing;
+  return {};
+}
+
+// The installer's record of the administrator's servers, where it keeps one (Windows).
+std::vector<std::string> InstallerServerUrls() {
+  std::vector<std::string> urls;
+  SplitString(urls, ReadMachineServersValue().c_str(), kUrlSeparator, false);
+  return urls;
+}
+
+}  // namespace
+
+bool ConfigStore::Load(SSettingsLoad* report) {
+  // First, so that the list is empty after any failure.
+  m_serverUrls.clear();
+  SSettingsLoad load;
+  const std::string path = m_file.empty() ? SettingsPath(GetSettingsLocation()) : m_file;
+  const std::vector<std::string> user = ReadServerUrls(path, load.user);
+  m_serverUrls = CombineServerLists(
+      user, CombineServerLists(ReadMachineServerUrls(load.machine), InstallerServerUrls()));
+  if (report != nullptr) *report = std::move(load);
   return true;
 }
 
 void ConfigStore::Save() {
-  // Failures stay silent: the old file is left whole and the list is saved again next time.
+  // The old file is left whole on failure, and the list is saved again next time.
   const CSettingsLocation location = GetSettingsLocation();
-  if (location.bPerUser && !MakeOwnDirectories(location.directory)) return;
-  ReplaceFileContents(SettingsPath(location), SettingsFileBytes(m_serverUrls));
+  m_lastSave = SSettingsFileState{};
+  m_lastSave.path = m_file.empty() ? SettingsPath(location) : m_file;
+  const bool bFolder =
+      !m_file.empty() || !location.bPerUser || MakeOwnDirectories(location.directory);
+  if (!bFolder || !ReplaceFileContents(m_lastSave.path, SettingsFileBytes(m_serverUrls))) {
+    m_lastSave.state = EState::kNotWritten;
+  }
 }
 
-bool SettingsFileExists() {
-  const int fd = OpenRegularFileForReading(SettingsPath(GetSettingsLocation()).c_str());
-  if (fd < 0) return false;
-  CloseFile(fd);
-  return true;
-}
-
-bool CreateConfigStore() {
+bool CreateConfigStore(SSettingsLoad* report) {
   DestroyConfigStore();
   g_pConfig = new ConfigStore;
-  return g_pConfig->Load();
+  return g_pConfig->Load(report);
 }
 
 void DestroyConfigStore() {

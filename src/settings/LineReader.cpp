@@ -1,5 +1,6 @@
 #include "LineReader.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "FileRead.h"
@@ -38,6 +39,7 @@ bool CLineReader::Fill() {
     m_end = static_cast<std::size_t>(n);
     return true;
   }
+  if (n < 0) m_error = errno;
   (n == 0 ? m_bAtEnd : m_bFailed) = true;
   return false;
 }

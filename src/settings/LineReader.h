@@ -22,6 +22,8 @@ class CLineReader : public ILineSource {
 
   bool Next(std::string& line) override;
   bool Failed() const override { return m_bFailed; }
+  // The error number of the read that failed; 0 before one did.
+  int Error() const { return m_error; }
 
  private:
   bool Fill();
@@ -32,6 +34,7 @@ class CLineReader : public ILineSource {
   std::size_t m_end = 0;
   bool m_bAtEnd = false;
   bool m_bFailed = false;
+  int m_error = 0;
 };
 
 // The lines of a text held in memory, split as CLineReader splits a file. Does not own the text.

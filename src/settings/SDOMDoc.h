@@ -34,6 +34,18 @@ struct SDOMSection {
 class ILineSource;
 class SDOMDoc;
 
+// Why SDOMDoc::LoadFile answered false.
+struct SDOMLoadFailure {
+  enum class EKind {
+    kMissing,     // nothing at the path
+    kUnreadable,  // there, but it cannot be opened or read as a regular file (cause says why)
+    kDamaged,     // read, but it breaks the rules at line
+  };
+  EKind kind = EKind::kDamaged;
+  std::string cause;     // kMissing, kUnreadable: the system's text
+  std::size_t line = 0;  // kDamaged: the line, counted from 1, that broke the rules
+};
+
 // Answer of SDOMDoc::FindSection. Owns nothing; valid until the document is cleared or destroyed.
 struct SDOMSectionRef {
   // The first plain entry of exactly this key copied into out: true. No section or no such key:
@@ -60,8 +72,9 @@ class SDOMDoc {
   bool LoadText(std::string_view text);
 
   // The same from the file at path; a file that cannot be opened or read as a regular file is a
-  // parse error as well. A parse error writes "[SDOMDoc]: Parse Error." to stderr.
-  bool LoadFile(const char* path);
+  // parse error as well. Writes nothing anywhere either: what went wrong goes to failure, when
+  // one is given, and each program decides what to show of it.
+  bool LoadFile(const char* path, SDOMLoadFailure* failure = nullptr);
 
   // Deletes every section with its entries.
   void Clear();
@@ -79,11 +92,10 @@ class SDOMDoc {
  private:
   // The parser itself: replaces the content with the lines of source; false after a parse error
   // or a failed read, leaving the document empty.
-  bool Parse(ILineSource& source);
+  bool Parse(ILineSource& source, std::size_t* failedLine = nullptr);
   bool ReadLine(std::string& line, SDOMSection*& current);
   bool ReadHeader(const std::string& line, SDOMSection*& current);
   bool ReadEntry(const std::string& line, SDOMSection* current);
-  bool FailParse();
 
   SectionMap m_sections;
   SDOMSection* m_pFirstSection = nullptr;

@@ -1,5 +1,4 @@
 // SDOMDoc's parser, its two front doors and the rules for one line.
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -28,22 +27,42 @@ bool SDOMDoc::LoadText(std::string_view text) {
   return Parse(lines);
 }
 
-bool SDOMDoc::LoadFile(const char* path) {
+bool SDOMDoc::LoadFile(const char* path, SDOMLoadFailure* failure) {
   Clear();
-  const int fd = OpenRegularFileForReading(path);
-  if (fd < 0) return FailParse();
+  SFileReadFailure openFailure;
+  const int fd = OpenRegularFileForReading(path, &openFailure);
+  if (fd < 0) {
+    if (failure != nullptr) {
+      failure->kind = openFailure.bMissing ? SDOMLoadFailure::EKind::kMissing
+                                           : SDOMLoadFailure::EKind::kUnreadable;
+      failure->cause = openFailure.cause;
+    }
+    return false;
+  }
   CLineReader reader(fd);
-  const bool bOk = Parse(reader);
+  std::size_t failedLine = 0;
+  const bool bOk = Parse(reader, &failedLine);
   CloseFile(fd);
-  return bOk ? true : FailParse();
+  if (!bOk && failure != nullptr) {
+    failure->kind =
+        reader.Failed() ? SDOMLoadFailure::EKind::kUnreadable : SDOMLoadFailure::EKind::kDamaged;
+    failure->cause = reader.Failed() ? ErrorText(reader.Error()) : std::string();
+    failure->line = reader.Failed() ? 0 : failedLine;
+  }
+  return bOk;
 }
 
-bool SDOMDoc::Parse(ILineSource& source) {
+bool SDOMDoc::Parse(ILineSource& source, std::size_t* failedLine) {
   Clear();
   std::string line;
   SDOMSection* current = nullptr;
   bool bOk = true;
-  while (bOk && source.Next(line)) bOk = ReadLine(line, current);
+  std::size_t count = 0;
+  while (bOk && source.Next(line)) {
+    ++count;
+    bOk = ReadLine(line, current);
+  }
+  if (!bOk && failedLine != nullptr) *failedLine = count;
   if (source.Failed()) bOk = false;
   if (!bOk) Clear();
   return bOk;
@@ -84,11 +103,4 @@ bool SDOMDoc::ReadEntry(const std::string& line, SDOMSection* current) {
     current->m_entries.push_back({std::move(key), std::move(DecodeCaretEscapes(value))});
   }
   return true;
-}
-
-bool SDOMDoc::FailParse() {
-  std::fputs("[SDOMDoc]: Parse Error.\n", stderr);
-  std::fflush(stderr);
-  Clear();
-  return false;
 }

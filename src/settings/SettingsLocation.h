@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Where the settings file lives. A copy run from anywhere keeps it beside the executable; a copy
 // installed by the package or by `cmake --install` (on Windows: any copy under the Program Files
@@ -26,6 +28,26 @@ CSettingsLocation ChooseSettingsLocation(const std::string& moduleDirectory,
 // with, and its environment. On Windows: %APPDATA%\trevask\ for an executable inside Program
 // Files (either view), beside the executable otherwise.
 CSettingsLocation GetSettingsLocation();
+
+// Where an administrator may name servers for every user of the machine, in the order the
+// folders are tried (the first that holds a conf.dat counts); each ends with the separator. Only
+// an installed copy has them: a copy run from anywhere keeps to its own conf.dat. The rule:
+// moduleDirectory equal to installedDirectory (see ChooseSettingsLocation) makes an installed
+// copy, whose folders are "trevask/" in each absolute directory of xdgConfigDirs (':' between
+// them; null or empty: /etc/xdg).
+std::vector<std::string> ChooseMachineSettingsDirectories(const std::string& moduleDirectory,
+                                                          const std::string& installedDirectory,
+                                                          const char* xdgConfigDirs);
+
+// The same for this process. On Windows: %ProgramData%\trevask\ for an executable inside
+// Program Files, none otherwise.
+std::vector<std::string> GetMachineSettingsDirectories();
+
+// The administrator's servers as the Windows installer records them (its SERVERS property, in the
+// value "Servers" under HKLM\Software\trevask), ';' between them, for a copy under Program Files;
+// empty when there is none, and always on other systems. At most kMaxMachineServersValue bytes.
+std::string ReadMachineServersValue();
+inline constexpr std::size_t kMaxMachineServersValue = 64 * 1024;
 
 // Creates directory and its missing parents (on POSIX each readable by its owner only; on Windows
 // they take the parent's permissions, which in %APPDATA% are the user's own); true when it exists.

@@ -57,6 +57,15 @@ CSettingsLocation GetSettingsLocation() {
                                 home.empty() ? nullptr : home.c_str());
 }
 
+std::vector<std::string> GetMachineSettingsDirectories() {
+  return ChooseMachineSettingsDirectories(GetModuleDirectory(), ResolvedInstalledDirectory(),
+                                          std::getenv("XDG_CONFIG_DIRS"));
+}
+
+std::string ReadMachineServersValue() {
+  return {};
+}
+
 bool MakeOwnDirectories(const std::string& directory) {
   for (std::size_t slash = directory.find('/', 1); slash != std::string::npos;
        slash = directory.find('/', slash + 1)) {

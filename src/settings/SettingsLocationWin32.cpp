@@ -84,6 +84,37 @@ CSettingsLocation GetSettingsLocation() {
   return {ToUtf8(WithBackslash(appData) + kApplicationFolder), true};
 }
 
+// The administrator's list sits beside every user's profile, where the installer can write it and
+// an ordinary user only read it.
+std::vector<std::string> GetMachineSettingsDirectories() {
+  const std::string moduleDirectory = GetModuleDirectory();
+  if (moduleDirectory.empty() || !IsUnderProgramFiles(moduleDirectory)) return {};
+  const std::wstring programData = KnownFolder(FOLDERID_ProgramData);
+  if (programData.empty()) return {};
+  return {ToUtf8(WithBackslash(programData) + kApplicationFolder)};
+}
+
+// A value too long, of another type or unreadable is no list: the same as none.
+std::string ReadMachineServersValue() {
+  const std::string moduleDirectory = GetModuleDirectory();
+  if (moduleDirectory.empty() || !IsUnderProgramFiles(moduleDirectory)) return {};
+  // The 64-bit view, where the 64-bit installer writes, whichever view this process has.
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\trevask", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+    return {};
+  }
+  std::wstring value(kMaxMachineServersValue / sizeof(wchar_t) + 1, L'\0');
+  DWORD size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
+  const LSTATUS status =
+      ::RegGetValueW(key, nullptr, L"Servers", RRF_RT_REG_SZ, nullptr, value.data(), &size);
+  ::RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return {};
+  value.resize(wcsnlen(value.c_str(), size / sizeof(wchar_t)));
+  const std::string utf8 = ToUtf8(value);
+  return utf8.size() <= kMaxMachineServersValue ? utf8 : std::string();
+}
+
 bool MakeOwnDirectories(const std::string& directory) {
   const std::wstring wide = ToWide(directory);
   // Each folder from the top down; those that exist, the drive and a share's root among them,

@@ -40,4 +40,7 @@ inline constexpr const char* kNetworkInitFailed = "网络初始化失败";
 inline constexpr const char* kNoLocalAddress = "没有找到本地ip地址！";
 inline constexpr const char* kSelectHostFirst = "请选择想要打开的主机。";
 
+// The one line on standard error when the user's conf.dat cannot be read (missing included).
+inline constexpr const char* kSettingsParseError = "[SDOMDoc]: Parse Error.";
+
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ConfigStore.h"
 #include "ModuleDirectoryForTesting.h"
 #include "SavedServers.h"
 #include "SettingsLocation.h"
@@ -27,6 +28,10 @@ std::string Environment(const wchar_t* name) {
 
 std::string PerUserFolder() {
   return Environment(L"APPDATA") + "\\trevask\\";
+}
+
+std::string MachineFolder() {
+  return Environment(L"ProgramData") + "\\trevask\\";
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -70,6 +75,10 @@ TEST_F(SettingsLocationWin32Test, ACopyUnderProgramFilesKeepsItsSettingsPerUser)
     const CSettingsLocation location = GetSettingsLocation();
     EXPECT_EQ(location.bPerUser, test.bPerUser);
     EXPECT_EQ(location.directory, test.bPerUser ? PerUserFolder() : test.moduleDirectory);
+    // The administrator's list is an installed copy's only.
+    EXPECT_EQ(GetMachineSettingsDirectories(), test.bPerUser
+                                                   ? std::vector<std::string>{MachineFolder()}
+                                                   : std::vector<std::string>{});
   }
 }
 
@@ -122,6 +131,103 @@ TEST_F(InstalledCopyTest, ItsFolderNamedInShortFormIsUnderProgramFilesToo) {
   if (m_installed == shortName) GTEST_SKIP() << "this file system gives no short names";
   SetModuleDirectoryForTesting(ToUtf8(shortName) + "\\");
   EXPECT_EQ(GetSettingsLocation().directory, PerUserFolder());
+}
+
+std::string Conf(const std::string& joined) {
+  return "[USER]\r\nip=" + joined + "\r\n[SYSTEM]\r\n";
+}
+
+// The user's servers first as they are, then the administrator's from %ProgramData% that the
+// user's list does not hold, each once; an administrator's file that cannot be used adds nothing.
+TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
+  using Urls = std::vector<std::string>;
+  using EState = SSettingsFileState::EState;
+  const fs::path machineFolder = ToWide(MachineFolder());
+  ASSERT_FALSE(fs::exists(machineFolder)) << "a test needs a machine without trevask's list";
+  struct {
+    const char* name;
+    const char* user;     // null: no file
+    const char* machine;  // null: no file; "/": a folder in its place
+    Urls expected;
+    EState machineState;
+  } const cases[] = {
+      {"user only", "a;b", nullptr, {"a", "b"}, EState::kMissing},
+      {"administrator only", nullptr, "x;y", {"x", "y"}, EState::kDone},
+      {"both, overlapping, in order", "b;a", "a;c;b;c;d", {"b", "a", "c", "d"}, EState::kDone},
+      {"damaged administrator's file", "a", "[USER]\r\n[USER]", {"a"}, EState::kDamaged},
+      {"a folder in its place", "a", "/", {"a"}, EState::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove_all(m_perUser, ignored);
+    fs::remove_all(machineFolder, ignored);
+    if (c.user != nullptr) {
+      fs::create_directories(m_perUser);
+      std::ofstream(m_perUser / "conf.dat", std::ios::binary) << Conf(c.user);
+    }
+    if (c.machine != nullptr) {
+      fs::create_directories(machineFolder);
+      const std::string text = c.machine;
+      if (text == "/") {
+        fs::create_directory(machineFolder / "conf.dat");
+      } else {
+        std::ofstream(machineFolder / "conf.dat", std::ios::binary)
+            << (text.find('[') == std::string::npos ? Conf(text) : text);
+      }
+    }
+    ConfigStore store;
+    SSettingsLoad load;
+    store.Load(&load);
+    EXPECT_EQ(store.m_serverUrls, c.expected);
+    EXPECT_EQ(load.machine.state, c.machineState);
+    // A search saves the user's list only.
+    store.m_serverUrls = {"n"};
+    store.Save();
+    EXPECT_EQ(ReadAll(m_perUser / "conf.dat"), Conf("n"));
+    if (c.machineState == EState::kDone) {
+      EXPECT_EQ(ReadAll(machineFolder / "conf.dat"), Conf(c.machine));
+    }
+  }
+  std::error_code ignored;
+  fs::remove_all(machineFolder, ignored);
+}
+
+// The servers the installer recorded (its SERVERS property) come after the administrator's file,
+// each once, for an installed copy only.
+TEST_F(InstalledCopyTest, TheInstallersRecordedServersComeAfterTheAdministratorsFile) {
+  const fs::path machineFolder = ToWide(MachineFolder());
+  ASSERT_FALSE(fs::exists(machineFolder)) << "a test needs a machine without trevask's list";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\trevask", 0, nullptr, 0,
+                            KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const std::wstring recorded = L"http://10.1.2.3/tarvolo;;http://10.1.2.4/tarvolo";
+  ASSERT_EQ(
+      RegSetValueExW(key, L"Servers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorded.c_str()),
+                     static_cast<DWORD>((recorded.size() + 1) * sizeof(wchar_t))),
+      ERROR_SUCCESS);
+  fs::create_directories(machineFolder);
+  std::ofstream(machineFolder / "conf.dat", std::ios::binary)
+      << Conf("http://10.1.2.4/tarvolo;http://10.1.2.9/tarvolo");
+  fs::create_directories(m_perUser);
+  std::ofstream(m_perUser / "conf.dat", std::ios::binary) << Conf("http://10.1.2.3/tarvolo");
+
+  ConfigStore store;
+  store.Load();
+  const std::vector<std::string> installed = store.m_serverUrls;
+  SetModuleDirectoryForTesting("C:\\trevask\\");
+  store.Load();
+  const std::vector<std::string> portable = store.m_serverUrls;
+
+  RegDeleteValueW(key, L"Servers");
+  RegCloseKey(key);
+  std::error_code ignored;
+  fs::remove_all(machineFolder, ignored);
+  EXPECT_EQ(installed,
+            (std::vector<std::string>{"http://10.1.2.3/tarvolo", "http://10.1.2.4/tarvolo",
+                                      "http://10.1.2.9/tarvolo"}));
+  EXPECT_TRUE(portable.empty()) << "a copy elsewhere reads its own conf.dat only";
 }
 
 TEST(MakeOwnDirectoriesTest, MakesEveryMissingFolderDownToTheLast) {

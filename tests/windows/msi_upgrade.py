@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The MSI's upgrades, under Wine in a prefix of the test's own: a newer version's installer
 replaces the older one (one entry in the installed programs, of the newer version), and an
-older version's installer leaves a newer one alone.
+older version's installer leaves a newer one alone. The administrator's servers given as SERVERS
+are recorded for the programs, kept by an upgrade that names none, and removed with the program;
+a SERVERS that is no list of http:// URLs stops the installation.
 
   msi_upgrade.py --make-msi PATH --source WXS --folder DIR --icon ICO --msi THIS.msi --version V
 
@@ -26,6 +28,8 @@ from labcase import run_cases  # noqa: E402
 
 ARGS = None
 PRODUCT_NAME = "Tarvolo客户端"
+SERVERS_KEY = r"Software\\trevask"
+OFFICE_SERVERS = "http://10.1.2.3/tarvolo;http://10.1.9.4:81/tarvolo"
 
 
 def newer_version(version):
@@ -59,8 +63,12 @@ class Upgrade(unittest.TestCase):
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return output
 
-    def install(self, msi):
-        return self.prefix.msiexec("/i", installed_prefix.windows_path(msi))
+    def install(self, msi, *properties):
+        return self.prefix.msiexec("/i", installed_prefix.windows_path(msi), *properties)
+
+    def recorded_servers(self):
+        """The value the programs read, or None."""
+        return self.prefix.registry(SERVERS_KEY).get(SERVERS_KEY, {}).get("Servers")
 
     def installed_versions(self):
         return [entry.get("DisplayVersion")
@@ -81,6 +89,44 @@ class Upgrade(unittest.TestCase):
 
         self.assertNotEqual(self.install(ARGS.msi), 0, "an older version must not go over it")
         self.assertEqual(self.installed_versions(), [newer])
+
+    def test_servers_given_at_install_are_recorded_until_the_program_goes(self):
+        log = self.work / "refused.log"
+        for bad in ("ftp://10.1.2.3/tarvolo", "http://10.1.2.3/tarvolo;10.1.2.4",
+                    "http://10.1.2.3/tarvolo http://10.1.2.4/tarvolo"):
+            with self.subTest(refused=bad):
+                self.assertNotEqual(self.install(ARGS.msi, f"SERVERS={bad}", "/l*v",
+                                                 installed_prefix.windows_path(log)), 0)
+                text = log.read_bytes().decode("utf-16", errors="replace") \
+                    if log.read_bytes()[:2] == b"\xff\xfe" else log.read_text(errors="replace")
+                # Windows logs the refusal's text; Wine only the action that refused, by its
+                # name, and the value.
+                self.assertIn("ServersMustBeHttpUrls. Return value 0", text)
+                self.assertIn(f"SERVERS = {bad}", text)
+                self.assertEqual(self.installed_versions(), [])
+                self.assertIsNone(self.recorded_servers())
+
+        self.assertEqual(self.install(ARGS.msi, f"SERVERS={OFFICE_SERVERS}"), 0)
+        self.assertEqual(self.recorded_servers(), OFFICE_SERVERS)
+        # The machine-wide file is the administrator's own: the installer never touches it.
+        machine_file = self.prefix.drive_c / "ProgramData" / "trevask" / "conf.dat"
+        machine_file.parent.mkdir(parents=True)
+        hand_edited = b"[USER]\r\nip=http://10.1.7.7/tarvolo\r\n[SYSTEM]\r\n"
+        machine_file.write_bytes(hand_edited)
+
+        newer = newer_version(ARGS.version)
+        self.assertEqual(self.install(self.make(newer)), 0)
+        self.assertEqual(self.installed_versions(), [newer])
+        self.assertEqual(self.recorded_servers(), OFFICE_SERVERS, "an upgrade naming none keeps them")
+        newest = newer_version(newer)
+        self.assertEqual(self.install(self.make(newest), "SERVERS=http://10.1.2.5/tarvolo"), 0)
+        self.assertEqual(self.recorded_servers(), "http://10.1.2.5/tarvolo", "a value given wins")
+
+        self.assertEqual(self.prefix.msiexec("/x", installed_prefix.windows_path(
+            self.work / f"trevask-{newest}.msi")), 0)
+        self.assertEqual(self.installed_versions(), [])
+        self.assertIsNone(self.recorded_servers())
+        self.assertEqual(machine_file.read_bytes(), hand_edited)
 
 
 def main():

@@ -102,6 +102,9 @@ const SBadCase kBadCases[] = {
     {{"--remembered", "-f", "list"}, "--remembered"},
     {{"--whole-networks", "10.0.0.1"}, "--whole-networks"},
     {{"--whole-networks", "--file=-"}, "--whole-networks"},
+    {{"--remembered", "--config"}, "'--config'"},
+    {{"--remembered", "--config="}, "--config"},
+    {{"--config", "/x"}, "--config"},  // a search that saves nothing reads no settings
 };
 
 // Networks are operands, kept as written until the search reads them; "--" lets one begin with
@@ -157,12 +160,30 @@ TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {
   }
 }
 
+TEST(FinderOptionsTest, ConfigNamesTheSettingsFileOfTheReprobeOrTheSave) {
+  const struct {
+    Arguments arguments;
+    std::string file;
+  } cases[] = {
+      {{"--remembered", "--config", "/x/conf.dat"}, "/x/conf.dat"},
+      {{"--save", "--config=rel.dat"}, "rel.dat"},
+      {{"--conf", "-", "--save"}, "-"},
+      {{"--save"}, ""},
+  };
+  for (const auto& c : cases) {
+    const SParsedOptions parsed = ParseFinderOptions(c.arguments);
+    EXPECT_EQ(parsed.error, "") << testing::PrintToString(c.arguments);
+    EXPECT_EQ(parsed.options.configFile, c.file) << testing::PrintToString(c.arguments);
+  }
+}
+
 TEST(FinderOptionsTest, UsageNamesEveryOptionAndTheWaitLimits) {
   const std::string usage = FinderUsage();
   for (const char* named :
-       {"--json", "--remembered", "--save", "--wait MS", "--help", "-h", "--version", "20 to 10000",
-        "default 20", "4321", "130", "[NETWORK]...", "-f, --file FILE", "--whole-networks",
-        "--fast", "--rate N", "10 to 20000", "default 2000"}) {
+       {"--json", "--remembered", "--save", "--config FILE", "--wait MS", "--help", "-h",
+        "--version", "20 to 10000", "default 20", "4321", "130", "[NETWORK]...",
+        "-f, --file FILE", "--whole-networks", "--fast", "--rate N", "10 to 20000",
+        "default 2000"}) {
     EXPECT_NE(usage.find(named), std::string::npos) << named;
   }
   // Every line fits a terminal of 80 columns.

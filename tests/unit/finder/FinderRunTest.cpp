@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +31,9 @@
 
 #ifndef TREVASK_FIND_BINARY
 #error "TREVASK_FIND_BINARY must name the trevask-find program under test"
+#endif
+#ifndef TREVASK_INSTALLED_BINDIR
+#error "TREVASK_INSTALLED_BINDIR must name the directory the program is installed into"
 #endif
 
 namespace {
@@ -409,6 +415,277 @@ TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "") << "no conf.dat is nothing remembered, not an error";
   EXPECT_FALSE(std::filesystem::exists(m_conf));
+}
+
+// The program as an ordinary user runs it (root reads and writes any file): setpriv drops to
+// nobody, who may enter the test's directory and run the copy there.
+class CAsNobody {
+ public:
+  bool Prepare(const std::string& directory, const std::string& program) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || !std::filesystem::exists("/usr/bin/setpriv")) return false;
+    m_gid = std::to_string(nobody->pw_gid);
+    return ::chmod(directory.c_str(), 0755) == 0 && ::chmod(program.c_str(), 0755) == 0;
+  }
+  Strings Command(const std::string& program, const Strings& arguments) const {
+    Strings command = {"--reuid=nobody", "--regid=" + m_gid, "--clear-groups", "--", program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+
+ private:
+  std::string m_gid;
+};
+
+// --remembered tells a conf.dat that is not there (nothing remembered yet) apart from one that is
+// there but cannot be used, which a check must not take for servers that are down.
+TEST_F(FinderRunTest, RememberedTellsMissingSettingsFromBrokenOnes) {
+  Serve("127.0.0.7", 80).ServeStatus("/tarvolo", 200, "the application");
+  CAsNobody nobody;
+  ASSERT_TRUE(nobody.Prepare(m_directory.Path(), m_program)) << "needs setpriv and nobody";
+  const std::string other = m_directory.File("other.dat");
+  struct SSettingsCase {
+    const char* name;
+    std::function<void()> arrange;
+    Strings arguments;
+    bool bAsNobody;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const std::string live = "http://127.0.0.7/tarvolo\n";
+  const SSettingsCase cases[] = {
+      {"missing", [] {}, {}, false, 1, "", ""},
+      {"empty", [&] { WriteFile(m_conf, ""); }, {}, false, 1, "", ""},
+      {"a directory",
+       [&] { std::filesystem::create_directory(m_conf); },
+       {},
+       false,
+       2,
+       "",
+       "trevask-find: " + m_conf + ": Is a directory\n"},
+      {"damaged",
+       [&] { WriteFile(m_conf, "[USER]\r\nip=x\r\n[USER]\r\n"); },
+       {},
+       false,
+       2,
+       "",
+       "trevask-find: " + m_conf + ": not a settings file this program can read (line 3)\n"},
+      {"unreadable",
+       [&] {
+         WriteFile(m_conf, ConfWith({"http://127.0.0.7/tarvolo"}));
+         ::chmod(m_conf.c_str(), 0);
+       },
+       {},
+       true,
+       2,
+       "",
+       "trevask-find: " + m_conf + ": Permission denied\n"},
+      {"one live entry",
+       [&] { WriteFile(m_conf, ConfWith({"http://127.0.0.7/tarvolo"})); },
+       {},
+       false,
+       0,
+       live,
+       ""},
+      {"--config names another file",
+       [&] { WriteFile(other, ConfWith({"http://127.0.0.7/tarvolo"})); },
+       {"--config", other},
+       false,
+       0,
+       live,
+       ""},
+      {"--config names a missing file",
+       [] {},
+       {"--config", other},
+       false,
+       2,
+       "",
+       "trevask-find: " + other + ": No such file or directory\n"},
+  };
+  for (const SSettingsCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(m_conf);
+    std::filesystem::remove_all(other);
+    c.arrange();
+    Strings arguments = {"--remembered"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const SProgramRun run =
+        c.bAsNobody
+            ? RunProgram("/usr/bin/setpriv", nobody.Command(m_program, arguments), kRunBound)
+            : Run(arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+  // On a terminal, nothing remembered is explained; the status stays that of no server.
+  std::filesystem::remove_all(m_conf);
+  const SProgramRun told = Run({"--remembered"}, /*stderrOnTerminal=*/true);
+  EXPECT_EQ(told.status, 1);
+  EXPECT_NE(told.err.find("no server remembered yet (" + m_conf + " does not exist)"),
+            std::string::npos)
+      << told.err;
+}
+
+// A save that writes nothing is an error, said after the servers were printed; a damaged file is
+// simply replaced, and --config names the file to write.
+TEST_F(FinderRunTest, SaveThatWritesNothingIsAnErrorAfterTheServers) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  StartHosts();
+  CAsNobody nobody;
+  ASSERT_TRUE(nobody.Prepare(m_directory.Path(), m_program)) << "needs setpriv and nobody";
+  const std::string other = m_directory.File("other.dat");
+  const std::string saved = ConfWith({"http://127.0.0.5/tarvolo"});
+  struct SSaveCase {
+    const char* name;
+    std::function<void()> arrange;
+    Strings arguments;
+    bool bAsNobody;
+    int status;
+    std::string err;
+    std::string written;  // what the file holds afterwards; empty: not checked (no file)
+    std::string file;
+  };
+  const SSaveCase cases[] = {
+      {"missing", [] {}, {}, false, 0, "", saved, m_conf},
+      {"damaged", [&] { WriteFile(m_conf, "[USER]\n[USER]\n"); }, {}, false, 0, "", saved, m_conf},
+      {"a directory",
+       [&] { std::filesystem::create_directory(m_conf); },
+       {},
+       false,
+       2,
+       "trevask-find: " + m_conf + ": cannot be written; the servers found are not remembered\n",
+       "",
+       m_conf},
+      {"unwritable as an ordinary user",
+       [&] {
+         WriteFile(m_conf, kEarlierConf);
+         ::chmod(m_conf.c_str(), 0);
+       },
+       {},
+       true,
+       2,
+       "trevask-find: " + m_conf + ": cannot be written; the servers found are not remembered\n",
+       "",
+       m_conf},
+      {"--config", [] {}, {"--config", other}, false, 0, "", saved, other},
+  };
+  for (const SSaveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(m_conf);
+    std::filesystem::remove_all(other);
+    c.arrange();
+    Strings arguments = {"--save"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const SProgramRun run =
+        c.bAsNobody
+            ? RunProgram("/usr/bin/setpriv", nobody.Command(m_program, arguments), kRunBound)
+            : Run(arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, "http://127.0.0.5/tarvolo\n");
+    EXPECT_EQ(run.err, c.err);
+    if (!c.written.empty()) EXPECT_EQ(ReadFile(c.file), c.written);
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_conf)) << "--config wrote only the file it named";
+}
+
+// The program as the package installs it: the test's directory is bound over the install
+// directory in a mount namespace of the run's own, so that the copy there is the installed one,
+// which adds the administrator's list to the user's.
+class CInstalledRun {
+ public:
+  CInstalledRun(const std::string& directory, const std::string& program)
+      : m_directory(directory), m_program(program) {}
+  ~CInstalledRun() {
+    for (const auto& [name, previous] : m_previous) {
+      if (previous) {
+        ::setenv(name.c_str(), previous->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+  void SetEnvironment(const std::string& name, const std::string& value) {
+    const char* previous = ::getenv(name.c_str());
+    m_previous.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  SProgramRun Run(const Strings& arguments) const {
+    const std::string installed = std::string(TREVASK_INSTALLED_BINDIR) + "/" +
+                                  std::filesystem::path(m_program).filename().string();
+    Strings command = {
+        "--mount",
+        "--propagation",
+        "private",
+        "--",
+        "/bin/sh",
+        "-c",
+        "mount --bind \"$0\" " TREVASK_INSTALLED_BINDIR " && exec " + installed + " \"$@\"",
+        m_directory};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return RunProgram("/usr/bin/unshare", command, kRunBound);
+  }
+
+ private:
+  std::string m_directory;
+  std::string m_program;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;
+};
+
+// An installed copy lists the user's servers, then the administrator's that the user's list does
+// not hold; an administrator's file it cannot use is named, skipped, and changes nothing else.
+TEST_F(FinderRunTest, InstalledCopyAddsTheAdministratorsServersToTheUsers) {
+  for (const char* host : {"127.0.0.7", "127.0.0.8", "127.0.0.9"}) {
+    Serve(host, 80).ServeStatus("/tarvolo", 200, "the application");
+  }
+  const std::string user = m_directory.File("home/trevask/conf.dat");
+  const std::string machine = m_directory.File("etc/trevask/conf.dat");
+  std::filesystem::create_directories(m_directory.File("home/trevask"));
+  std::filesystem::create_directories(m_directory.File("etc/trevask"));
+  CInstalledRun installed(m_directory.Path(), m_program);
+  installed.SetEnvironment("XDG_CONFIG_HOME", m_directory.File("home"));
+  installed.SetEnvironment("XDG_CONFIG_DIRS", m_directory.File("etc"));
+  const SProgramRun probe = installed.Run({"--version"});
+  TREVASK_SKIP_UNLESS(probe.status == 0, "needs a mount namespace of its own (root): " + probe.err);
+
+  const std::string damaged = "[USER]\r\n[USER]\r\n";
+  struct SInstalledCase {
+    const char* name;
+    std::string user;
+    std::string machine;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const SInstalledCase cases[] = {
+      {"both, overlapping", ConfWith({"http://127.0.0.9/tarvolo", "http://127.0.0.6/tarvolo"}),
+       ConfWith(
+           {"http://127.0.0.6/tarvolo", "http://127.0.0.7/tarvolo", "http://127.0.0.9/tarvolo"}),
+       0, "http://127.0.0.9/tarvolo\nhttp://127.0.0.7/tarvolo\n", ""},
+      {"administrator's only", "", ConfWith({"http://127.0.0.8/tarvolo"}), 0,
+       "http://127.0.0.8/tarvolo\n", ""},
+      {"damaged administrator's file", ConfWith({"http://127.0.0.9/tarvolo"}), damaged, 0,
+       "http://127.0.0.9/tarvolo\n",
+       "trevask-find: " + machine +
+           ": not a settings file this program can read (line 2) (the administrator's list is "
+           "skipped)\n"},
+      {"damaged user's file, the administrator's still printed", damaged,
+       ConfWith({"http://127.0.0.8/tarvolo"}), 2, "http://127.0.0.8/tarvolo\n",
+       "trevask-find: " + user + ": not a settings file this program can read (line 2)\n"},
+  };
+  for (const SInstalledCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(user);
+    if (!c.user.empty()) WriteFile(user, c.user);
+    WriteFile(machine, c.machine);
+    const SProgramRun run = installed.Run({"--remembered"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(ReadFile(machine), c.machine) << "never written";
+  }
 }
 
 TEST_F(FinderRunTest, ProgressGoesToATerminalAndIsClearedAtTheEnd) {

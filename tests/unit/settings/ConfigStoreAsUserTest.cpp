@@ -52,6 +52,8 @@ TEST(ConfigStoreAsUser, FolderDecidesBetweenAtomicReplaceAndInPlace) {
     ConfigStore store;
     store.m_serverUrls = {"http://10.0.0.9/tarvolo"};
     store.Save();
+    EXPECT_EQ(store.LastSave().state == SSettingsFileState::EState::kDone, c.expected == kNewFile)
+        << c.name;
 
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // so that the folder can be removed
     ResetModuleDirectoryForTesting();
@@ -66,6 +68,25 @@ TEST(ConfigStoreAsUser, FolderDecidesBetweenAtomicReplaceAndInPlace) {
     ASSERT_EQ(::stat(conf.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, c.fileMode) << c.name;
   }
+}
+
+// A conf.dat that is there but that this user may not read is told apart from a missing one.
+TEST(ConfigStoreAsUser, UnreadableFileIsNoMissingOne) {
+  ASSERT_NE(::geteuid(), 0u) << "root reads any file: run through AsOrdinaryUser.sh";
+  CTempDirectory dir;
+  ASSERT_TRUE(dir.Created());
+  const std::string conf = dir.File("conf.dat");
+  WriteFile(conf, kOldFile);
+  ASSERT_EQ(::chmod(conf.c_str(), 0), 0);
+  SetModuleDirectoryForTesting(dir.Path() + "/");
+  ConfigStore store;
+  SSettingsLoad load;
+  store.Load(&load);
+  ResetModuleDirectoryForTesting();
+  EXPECT_TRUE(store.m_serverUrls.empty());
+  EXPECT_EQ(load.user.state, SSettingsFileState::EState::kUnreadable);
+  EXPECT_EQ(load.user.path, conf);
+  EXPECT_EQ(load.user.cause, "Permission denied");
 }
 
 }  // namespace

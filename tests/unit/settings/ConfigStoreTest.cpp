@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,15 +110,64 @@ TEST_F(ConfigStoreTest, LoadWithoutFileGivesEmptyList) {
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names());
 }
 
-// What the finder asks before it loads, so that no conf.dat is nothing remembered rather than the
-// parser's error line: only a regular file there counts.
-TEST_F(ConfigStoreTest, SettingsFileExistsOnlyForARegularConfDat) {
-  EXPECT_FALSE(SettingsFileExists());
-  ASSERT_TRUE(std::filesystem::create_directory(ConfPath()));
-  EXPECT_FALSE(SettingsFileExists());
-  std::filesystem::remove(ConfPath());
-  SaveServers({"http://192.168.1.10/tarvolo"});
-  EXPECT_TRUE(SettingsFileExists());
+// What came of a load, for each program to show as it decides: missing told apart from there
+// but unusable, with the file's path and the cause. The store itself prints nothing.
+TEST_F(ConfigStoreTest, LoadSaysWhatCameOfTheFile) {
+  using EState = SSettingsFileState::EState;
+  struct {
+    const char* name;
+    std::function<void()> arrange;
+    EState state;
+    const char* cause;
+    std::size_t line;
+  } const cases[] = {
+      {"missing", [] {}, EState::kMissing, "No such file or directory", 0},
+      {"empty", [&] { WriteFile(ConfPath(), ""); }, EState::kDone, "", 0},
+      {"two servers", [&] { WriteFile(ConfPath(), kTwoServersFile); }, EState::kDone, "", 0},
+      {"a directory", [&] { std::filesystem::create_directory(ConfPath()); }, EState::kUnreadable,
+       "Is a directory", 0},
+      {"damaged", [&] { WriteFile(ConfPath(), "[USER]\r\nip=a\r\n\r\n[USER]\r\n"); },
+       EState::kDamaged, "", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(ConfPath());
+    c.arrange();
+    ConfigStore store;
+    SSettingsLoad load;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.Load(&load));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(load.user.state, c.state);
+    EXPECT_EQ(load.user.path, ConfPath());
+    EXPECT_EQ(load.user.cause, c.cause);
+    EXPECT_EQ(load.user.line, c.line);
+    EXPECT_EQ(load.machine.state, EState::kMissing) << "a copy that is not installed has none";
+    EXPECT_EQ(load.machine.path, "");
+  }
+}
+
+// --config: another file is read and written, and no folder is made for it.
+TEST_F(ConfigStoreTest, UseFileReadsAndWritesThatFileOnly) {
+  const std::string other = m_dir.File("other.dat");
+  WriteFile(other, kTwoServersFile);
+  ConfigStore store;
+  store.UseFile(other);
+  SSettingsLoad load;
+  store.Load(&load);
+  EXPECT_EQ(load.user.path, other);
+  EXPECT_EQ(store.m_serverUrls.size(), 2u);
+  store.m_serverUrls = {"http://10.0.0.5/tarvolo"};
+  store.Save();
+  EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kDone);
+  EXPECT_EQ(ReadFile(other), "[USER]\r\nip=http://10.0.0.5/tarvolo\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"other.dat"});
+
+  store.UseFile(m_dir.File("absent/conf.dat"));
+  store.Save();
+  EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kNotWritten);
+  EXPECT_EQ(store.LastSave().path, m_dir.File("absent/conf.dat"));
+  EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"other.dat"});
 }
 
 TEST_F(ConfigStoreTest, CreateLoadsAndDestroyForgets) {
@@ -198,7 +248,11 @@ TEST_F(ConfigStoreTest, UnwritableDirectoryGetsNothing) {
   WriteFile(m_dir.File("plain"), "file");
   for (const char* directory : {"plain/", "absent/"}) {
     SetModuleDirectoryForTesting(m_dir.File(directory));
-    SaveServers({"a"});
+    ConfigStore store;
+    store.m_serverUrls = {"a"};
+    store.Save();
+    EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kNotWritten) << directory;
+    EXPECT_EQ(store.LastSave().path, m_dir.File(directory) + "conf.dat");
     EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"plain"}) << directory;
     EXPECT_EQ(ReadFile(m_dir.File("plain")), "file");
   }

@@ -17,8 +17,6 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr const char* kParseErrorLine = "[SDOMDoc]: Parse Error.\n";
-
 // Bytes made visible: control characters, NUL and bytes above 0x7e as \xNN.
 std::string Visible(const std::string& bytes) {
   std::string out;
@@ -131,54 +129,77 @@ class SDOMDocFileTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_dir.Created()); }
 
-  // Loads path with stderr captured into m_errors.
+  // Loads path with stderr captured into m_errors and what went wrong into m_failure.
   bool Load(SDOMDoc& doc, const std::string& path) {
+    m_failure = SDOMLoadFailure{};
     testing::internal::CaptureStderr();
-    const bool bLoaded = doc.LoadFile(path.c_str());
+    const bool bLoaded = doc.LoadFile(path.c_str(), &m_failure);
     m_errors = testing::internal::GetCapturedStderr();
     return bLoaded;
   }
 
   CTempDirectory m_dir;
   std::string m_errors;
+  SDOMLoadFailure m_failure;
 };
 
-// The file door reads what the text door reads, and reports a parse error on stderr.
-TEST_F(SDOMDocFileTest, FileReadsLikeItsTextAndReportsParseErrors) {
-  for (const char* name : {"CaretEscapes", "CrLfLineEnds", "NulEndsValue", "KeyBeforeHeader",
-                           "RepeatedHeaderLosesEverything"}) {
+using EKind = SDOMLoadFailure::EKind;
+
+// The file door reads what the text door reads; a parse error names the line that broke the
+// rules and prints nothing: the program decides what to show.
+TEST_F(SDOMDocFileTest, FileReadsLikeItsTextAndReportsTheLineThatBrokeTheRules) {
+  const std::pair<const char*, std::size_t> kCases[] = {{"CaretEscapes", 0},
+                                                        {"CrLfLineEnds", 0},
+                                                        {"NulEndsValue", 0},
+                                                        {"KeyBeforeHeader", 1},
+                                                        {"RepeatedHeaderLosesEverything", 5}};
+  for (const auto& [caseName, failedLine] : kCases) {
+    const std::string name = caseName;
     SCOPED_TRACE(name);
-    const auto c =
-        std::find_if(std::begin(kParseCases), std::end(kParseCases),
-                     [&](const SParseCase& each) { return each.name == std::string(name); });
+    const auto c = std::find_if(std::begin(kParseCases), std::end(kParseCases),
+                                [&](const SParseCase& each) { return each.name == name; });
     ASSERT_NE(c, std::end(kParseCases));
     WriteFile(m_dir.File("conf.dat"), c->content);
     SDOMDoc fromFile;
     EXPECT_EQ(Load(fromFile, m_dir.File("conf.dat")), c->bLoaded);
-    EXPECT_EQ(m_errors, c->bLoaded ? "" : kParseErrorLine);
+    EXPECT_EQ(m_errors, "");
     EXPECT_EQ(Dump(fromFile), c->dump);
+    if (!c->bLoaded) {
+      EXPECT_EQ(m_failure.kind, EKind::kDamaged);
+      EXPECT_EQ(m_failure.line, failedLine);
+    }
   }
 }
 
-TEST_F(SDOMDocFileTest, MissingFileIsParseError) {
-  SDOMDoc doc;
-  EXPECT_FALSE(Load(doc, m_dir.File("absent.dat")));
-  EXPECT_EQ(m_errors, kParseErrorLine);
-  EXPECT_TRUE(doc.Sections().empty());
-}
-
-TEST_F(SDOMDocFileTest, UnreadableKindsOfFileAreParseErrors) {
-  // A directory would read as empty and a FIFO without writer would block: neither may pass.
+// Missing, or there but no regular file: told apart, with the system's words for the cause. A
+// directory would read as empty and a FIFO without writer would block: neither may pass.
+TEST_F(SDOMDocFileTest, FilesThatCannotBeReadAreToldApart) {
   ASSERT_TRUE(std::filesystem::create_directory(m_dir.File("dir")));
-  std::vector<const char*> names{"dir"};
+  WriteFile(m_dir.File("plain"), "[a]\n");
+  struct {
+    const char* name;
+    EKind kind;
+    const char* cause;
+  } cases[] = {
+      {"absent.dat", EKind::kMissing, "No such file or directory"},
+      {"dir", EKind::kUnreadable, "Is a directory"},
+#ifndef _WIN32
+      {"plain/conf.dat", EKind::kMissing, "Not a directory"},
+      {"fifo", EKind::kUnreadable, "not a regular file"},
+#endif
+  };
 #ifndef _WIN32
   ASSERT_EQ(::mkfifo(m_dir.File("fifo").c_str(), 0644), 0);
-  names.push_back("fifo");
 #endif
-  for (const char* name : names) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     SDOMDoc doc;
-    EXPECT_FALSE(Load(doc, m_dir.File(name))) << name;
-    EXPECT_EQ(m_errors, kParseErrorLine) << name;
+    ASSERT_TRUE(doc.LoadText("[old]\n"));
+    EXPECT_FALSE(Load(doc, m_dir.File(c.name)));
+    EXPECT_EQ(m_errors, "");
+    EXPECT_EQ(m_failure.kind, c.kind);
+    EXPECT_EQ(m_failure.cause, c.cause);
+    EXPECT_TRUE(doc.Sections().empty());
   }
   SDOMDoc doc;
   EXPECT_FALSE(doc.LoadFile(nullptr));

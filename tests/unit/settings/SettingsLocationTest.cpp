@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,30 @@ TEST(SettingsLocation, InstalledCopyKeepsItPerUserEveryOtherBesideItself) {
   }
 }
 
+TEST(SettingsLocation, MachineWideListOnlyForAnInstalledCopyInEachXdgConfigDir) {
+  const std::string installed = "/usr/bin/";
+  using Dirs = std::vector<std::string>;
+  struct {
+    const char* name;
+    std::string module;
+    const char* xdgConfigDirs;
+    Dirs directories;
+  } const cases[] = {
+      {"unset", installed, nullptr, {"/etc/xdg/trevask/"}},
+      {"empty", installed, "", {"/etc/xdg/trevask/"}},
+      {"one", installed, "/opt/cfg", {"/opt/cfg/trevask/"}},
+      {"in order, slashes once", installed, "/a/:/b", {"/a/trevask/", "/b/trevask/"}},
+      {"relative and empty entries ignored", installed, "rel::/b:", {"/b/trevask/"}},
+      {"nothing usable", installed, "rel", {}},
+      {"a copy elsewhere", "/opt/tools/", "/a", {}},
+      {"no executable path", "", "/a", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseMachineSettingsDirectories(c.module, installed, c.xdgConfigDirs), c.directories)
+        << c.name;
+  }
+}
+
 // An installed copy, acted by making the test's directory the install directory.
 class InstalledCopyTest : public testing::Test {
  protected:
@@ -59,28 +84,35 @@ class InstalledCopyTest : public testing::Test {
     ASSERT_EQ(::mkdir(m_dir.File("bin").c_str(), 0755), 0);
     SetModuleDirectoryForTesting(m_dir.File("bin/"));
     SetInstalledDirectoryForTesting(m_dir.File("bin/"));
-    if (const char* previous = ::getenv("XDG_CONFIG_HOME")) m_previousXdg = previous;
-    ::setenv("XDG_CONFIG_HOME", m_dir.File("home/cfg").c_str(), 1);
+    Set("XDG_CONFIG_HOME", m_dir.File("home/cfg"));
+    // Two machine-wide folders, so that the first one found is seen to count.
+    Set("XDG_CONFIG_DIRS", m_dir.File("etc1") + ":" + m_dir.File("etc2"));
   }
   void TearDown() override {
-    if (m_previousXdg) {
-      ::setenv("XDG_CONFIG_HOME", m_previousXdg->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
+    for (const auto& [name, previous] : m_previous) {
+      if (previous) {
+        ::setenv(name.c_str(), previous->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
     }
     SetInstalledDirectoryForTesting("");
     ResetModuleDirectoryForTesting();
   }
 
+  void Set(const std::string& name, const std::string& value) {
+    const char* previous = ::getenv(name.c_str());
+    m_previous.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
   CTempDirectory m_dir;
-  std::optional<std::string> m_previousXdg;
+  std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;
 };
 
 TEST_F(InstalledCopyTest, FirstSaveMakesTheUsersFolderAndNothingBesideTheProgram) {
   ConfigStore store;
-  testing::internal::CaptureStderr();  // the parser's line about the missing file
   EXPECT_TRUE(store.Load());
-  testing::internal::GetCapturedStderr();
   EXPECT_TRUE(store.m_serverUrls.empty());
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"bin"});
 
@@ -112,6 +144,103 @@ TEST_F(InstalledCopyTest, UnmakeableFolderGetsNothing) {
   store.Save();
   EXPECT_EQ(ReadFile(m_dir.File("home/cfg")), "file");
   EXPECT_EQ(ListDirectory(m_dir.File("bin")), Names());
+}
+
+std::string Conf(const std::string& joined) {
+  return "[USER]\r\nip=" + joined + "\r\n[SYSTEM]\r\n";
+}
+
+// The user's servers first as they are, then the administrator's that the user's list does not
+// hold, each once; a machine-wide file that cannot be used adds nothing and holds nothing up.
+TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
+  using Urls = std::vector<std::string>;
+  using EState = SSettingsFileState::EState;
+  const std::string user = m_dir.File("home/cfg/trevask/conf.dat");
+  const std::string first = m_dir.File("etc1/trevask/conf.dat");
+  const std::string second = m_dir.File("etc2/trevask/conf.dat");
+  struct {
+    const char* name;
+    const char* user;    // null: no file; "/": a directory in its place
+    const char* first;   // the first machine-wide folder's file; null: none
+    const char* second;  // the second one's
+    Urls expected;
+    EState machineState;
+    std::string machinePath;
+  } const cases[] = {
+      {"user only", "a;b", nullptr, nullptr, {"a", "b"}, EState::kMissing, ""},
+      {"administrator only", nullptr, "x;y", nullptr, {"x", "y"}, EState::kDone, first},
+      {"both, overlapping", "b;a", "a;c;b;d", nullptr, {"b", "a", "c", "d"}, EState::kDone, first},
+      {"administrator's repeats listed once",
+       "a",
+       "c;c;a;c",
+       nullptr,
+       {"a", "c"},
+       EState::kDone,
+       first},
+      {"user's own repeats kept", "a;a", "a", nullptr, {"a", "a"}, EState::kDone, first},
+      {"the first folder with a file counts", "a", nullptr, "z", {"a", "z"}, EState::kDone, second},
+      {"first folder's file wins", "a", "x", "z", {"a", "x"}, EState::kDone, first},
+      {"damaged machine file skipped",
+       "a",
+       "[USER]\r\n[USER]",
+       "z",
+       {"a"},
+       EState::kDamaged,
+       first},
+      {"unreadable machine file skipped, the next folder not tried",
+       "a",
+       "/",
+       "z",
+       {"a"},
+       EState::kUnreadable,
+       first},
+      {"damaged user file, administrator's still listed",
+       "[USER]\r\n[USER]",
+       "x",
+       nullptr,
+       {"x"},
+       EState::kDone,
+       first},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* folder : {"home", "etc1", "etc2"})
+      std::filesystem::remove_all(m_dir.File(folder));
+    for (const auto& [path, content] :
+         {std::pair{user, c.user}, std::pair{first, c.first}, std::pair{second, c.second}}) {
+      if (content == nullptr) continue;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+      const std::string text = content;
+      if (text == "/") {
+        std::filesystem::create_directory(path);
+      } else {
+        WriteFile(path, text.find('[') == std::string::npos ? Conf(text) : text);
+      }
+    }
+    ConfigStore store;
+    SSettingsLoad load;
+    testing::internal::CaptureStderr();
+    store.Load(&load);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(store.m_serverUrls, c.expected);
+    EXPECT_EQ(load.machine.state, c.machineState);
+    EXPECT_EQ(load.machine.path, c.machinePath);
+  }
+}
+
+// A search saves the user's list only: the administrator's file is never written.
+TEST_F(InstalledCopyTest, SaveNeverWritesTheMachineWideFile) {
+  const std::string machine = m_dir.File("etc1/trevask/conf.dat");
+  std::filesystem::create_directories(m_dir.File("etc1/trevask"));
+  WriteFile(machine, Conf("x"));
+  ConfigStore store;
+  store.Load();
+  store.m_serverUrls = {"n"};
+  store.Save();
+  EXPECT_EQ(ReadFile(machine), Conf("x"));
+  EXPECT_EQ(ReadFile(m_dir.File("home/cfg/trevask/conf.dat")), Conf("n"));
+  store.Load();
+  EXPECT_EQ(store.m_serverUrls, (std::vector<std::string>{"n", "x"}));
 }
 
 }  // namespace
