@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,10 +41,19 @@ std::string PortInUseText() {
          "the remembered servers with --remembered";
 }
 
-// Runs the main thread's side of a started search until it ends or a stop is requested.
+// The machine's networks without loopback, which the window sweeps on a machine without any
+// other: a terminal has no use for finding servers on this machine alone.
+std::vector<std::uint32_t> LocalAddressesBeyondLoopback() {
+  std::vector<std::uint32_t> addresses = GetLocalIpv4Addresses();
+  std::erase_if(addresses, [](std::uint32_t address) { return (address >> 24) == 127; });
+  return addresses;
+}
+
+// Runs the main thread's side of a started search until it ends, a stop is requested or the
+// output has failed.
 void FollowSearch(CFinderLoop& loop, CUDP& udp, CFinderSearchWindow& window,
                   CFinderSearchState& state, CFinderOutput& output) {
-  while (!state.Ended() && !loop.StopRequested()) {
+  while (!state.Ended() && !loop.StopRequested() && !output.Failed()) {
     if (loop.Wait(udp.Descriptor(), kFinderTick)) udp.OnReceive();
     window.RunQueuedCalls();
     if (!state.Ended()) output.ShowProgress(state.ProgressText());
@@ -61,7 +71,7 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
     return outcome;
   }
   CQuietLocalNetworksView quiet;
-  std::vector<std::string> prefixes = CollectLocalNetworks(GetLocalIpv4Addresses(), quiet);
+  std::vector<std::string> prefixes = CollectLocalNetworks(LocalAddressesBeyondLoopback(), quiet);
   if (prefixes.empty()) {
     output.PrintError("no local IPv4 network to search");
     outcome.bFailed = true;
@@ -80,7 +90,8 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
     search.Shutdown();
   }
   output.ClearProgress();
-  outcome.bInterrupted = !state.Ended();
+  outcome.output = output.Failure();
+  outcome.stopSignal = state.Ended() ? 0 : loop.StopSignal();
   outcome.bFailed = state.Ended() && !state.Finished();
   if (outcome.bFailed) output.PrintError("the search could not start");
   outcome.serversPrinted = state.Found().size();

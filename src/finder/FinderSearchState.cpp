@@ -7,8 +7,13 @@ CFinderSearchState::CFinderSearchState(CFinderOutput& output, bool json)
     : m_output(output), m_bJson(json) {}
 
 void CFinderSearchState::ServerFound(const std::string& url, const std::string& versionFile) {
+  if (m_output.Failed()) return;
+  if (!m_output.PrintServer(ServerLine(url, m_bJson, versionFile))) {
+    // The reader has not seen the list: a completion that still comes saves none of it.
+    m_found.clear();
+    return;
+  }
   m_found.insert(m_found.begin(), url);
-  m_output.PrintServer(ServerLine(url, m_bJson, versionFile));
 }
 
 std::string CFinderSearchState::ProgressText() const {
