@@ -22,6 +22,25 @@ constexpr SLongOption kLongOptions[] = {
     {"help", EOption::kHelp, false}, {"version", EOption::kVersion, false},
 };
 
+// The letters of the options that have one, as getopt reads them after a single "-".
+struct SShortOption {
+  char letter;
+  std::string_view longName;
+};
+
+constexpr SShortOption kShortOptions[] = {
+    {'j', "json"}, {'w', "wait"}, {'h', "help"}, {'V', "version"}};
+
+const SLongOption* FindShortOption(char letter) {
+  for (const SShortOption& shortOption : kShortOptions) {
+    if (shortOption.letter != letter) continue;
+    for (const SLongOption& option : kLongOptions) {
+      if (option.name == shortOption.longName) return &option;
+    }
+  }
+  return nullptr;
+}
+
 // The option that name spells in full, else the only one it begins; null when none or several.
 const SLongOption* FindLongOption(std::string_view name) {
   const SLongOption* found = nullptr;
@@ -98,11 +117,25 @@ class CParser {
     }
   }
 
+  // Letters may be bundled ("-jw500"); one that takes a value takes the rest of the argument,
+  // else the next argument.
   void TakeShortOptions(const std::string& argument) {
-    if (argument == "-h") {
-      Apply(EOption::kHelp, {});
-    } else {
-      Fail("unrecognized option " + Quoted(argument));
+    for (std::size_t i = 1; i < argument.size() && m_result.error.empty(); ++i) {
+      const std::string spelled = std::string("-") + argument[i];
+      const SLongOption* option = FindShortOption(argument[i]);
+      if (option == nullptr) {
+        Fail("unrecognized option " + Quoted(spelled));
+      } else if (!option->bTakesValue) {
+        Apply(option->option, {});
+        continue;
+      } else if (i + 1 < argument.size()) {
+        Apply(option->option, std::string_view(argument).substr(i + 1));
+      } else if (m_next < m_arguments.size()) {
+        Apply(option->option, m_arguments[m_next++]);
+      } else {
+        Fail("option " + Quoted(spelled) + " needs a value");
+      }
+      return;
     }
   }
 
@@ -163,21 +196,25 @@ std::string FinderUsage() {
   const std::string minWait = std::to_string(kMinWaitMilliseconds);
   const std::string maxWait = std::to_string(kMaxWaitMilliseconds);
   return "Usage: trevask-find [OPTION]...\n"
-         "Finds the Tarvolo servers on the local /24 networks and prints each server's URL on\n"
-         "standard output the moment it is found.\n"
+         "Finds the Tarvolo servers on the local /24 networks and prints each server's\n"
+         "URL on standard output the moment it is found.\n"
          "\n"
-         "  --json          one JSON object per server (url, address, port, version)\n"
-         "  --remembered    search nothing: print the servers remembered in conf.dat that\n"
-         "                  answer, in their remembered order\n"
-         "  --save          after a complete search that found servers, remember them in\n"
-         "                  conf.dat, as the window does\n"
-         "  --wait MS       wait MS milliseconds for each address's answer (" +
+         "  -j, --json         one JSON object per server (url, address, port, version)\n"
+         "      --remembered   search nothing: print the servers remembered in conf.dat\n"
+         "                     that answer, in their remembered order\n"
+         "      --save         after a complete search that found servers, remember them\n"
+         "                     in conf.dat, as the window does\n"
+         "  -w, --wait MS      wait MS milliseconds for each address's answer\n"
+         "                     (" +
          minWait + " to " + maxWait + ", default " + std::to_string(kDefaultWaitMilliseconds) +
-         ")\n"
-         "  -h, --help      print this help and exit\n"
-         "      --version   print the version and exit\n"
+         "); a sweep takes 254 times that\n"
+         "  -h, --help         print this help and exit\n"
+         "  -V, --version      print the version and exit\n"
          "\n"
          "Exit status: 0 when a server was found, 1 when none was, 2 on an error (a bad\n"
          "argument, no local network, the search port " +
-         std::to_string(kSearchLocalPort) + " in use), 130 when interrupted.\n";
+         std::to_string(kSearchLocalPort) +
+         " in use, a failed write);\n"
+         "130, 143 or 129 when stopped by SIGINT (Ctrl-C), SIGTERM or SIGHUP; 141 when\n"
+         "the reader of standard output went away.\n";
 }

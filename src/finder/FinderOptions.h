@@ -8,12 +8,12 @@
 
 // What the command line asks of trevask-find.
 struct SFinderOptions {
-  bool bJson = false;        // --json: one JSON object per server instead of its URL
+  bool bJson = false;        // --json, -j: one JSON object per server instead of its URL
   bool bRemembered = false;  // --remembered: re-probe conf.dat's servers instead of searching
   bool bSave = false;        // --save: a complete search that found servers writes conf.dat
-  int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS
+  int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS, -w MS
   bool bHelp = false;                               // --help, -h
-  bool bVersion = false;                            // --version
+  bool bVersion = false;                            // --version, -V
 };
 
 // The options, or the reason the command line is wrong.
@@ -23,9 +23,10 @@ struct SParsedOptions {
   std::string error;
 };
 
-// Parses the arguments after the program's name, the way getopt_long reads long options: each
-// may be shortened to any prefix that names it alone, a value follows as "--wait=MS" or as the
-// next argument, "--" ends the options, and the program takes no operands. The same parser on
+// Parses the arguments after the program's name, the way getopt_long reads them: a long option
+// may be shortened to any prefix that names it alone, its value follows as "--wait=MS" or as the
+// next argument; short options may be bundled ("-jw500"), a value following in the same or the
+// next argument; "--" ends the options, and the program takes no operands. The same parser on
 // every platform, so that the program reads its command line alike everywhere.
 SParsedOptions ParseFinderOptions(const std::vector<std::string>& arguments);
 

@@ -261,25 +261,26 @@ TEST_F(FinderRunTest, StopSignalsEndTheRunWith128AndTheSignalAndNothingLeft) {
     Strings arguments;
     const char* heldHost;  // its web server holds the probe: the signal comes then
     bool bOnTerminal;      // standard error on a terminal, which must show nothing in the end
+    bool bSweepEnded;      // the signal waits for the terminal to show that the sweep has ended
   };
-  // .5 is probed while the sweep goes on; .254 is the sweep's last address, so its probe runs
-  // as the sweep ends; the remembered server is re-probed without a sweep.
+  // .5 is probed while the sweep goes on; .250 is among the sweep's last addresses, so its probe
+  // runs on after the sweep has ended; the remembered server is re-probed without a sweep.
   const SStopCase cases[] = {
-      {"Ctrl-C during the sweep", SIGINT, {"--save"}, "192.0.2.5", false},
-      {"SIGTERM during the sweep", SIGTERM, {"--save", "--json"}, "192.0.2.5", false},
-      {"SIGHUP during the sweep", SIGHUP, {"--save"}, "192.0.2.5", true},
-      {"Ctrl-C during the last probes", SIGINT, {"--save"}, "192.0.2.254", true},
-      {"SIGTERM during the last probes", SIGTERM, {"--save"}, "192.0.2.254", true},
-      {"SIGHUP during the last probes", SIGHUP, {"--save"}, "192.0.2.254", false},
-      {"Ctrl-C while re-probing", SIGINT, {"--remembered"}, "192.0.2.7", false},
-      {"SIGTERM while re-probing", SIGTERM, {"--remembered"}, "192.0.2.7", true},
-      {"SIGHUP while re-probing", SIGHUP, {"--remembered"}, "192.0.2.7", true},
+      {"Ctrl-C during the sweep", SIGINT, {"--save"}, "192.0.2.5", false, false},
+      {"SIGTERM during the sweep", SIGTERM, {"--save", "--json"}, "192.0.2.5", false, false},
+      {"SIGHUP during the sweep", SIGHUP, {"--save"}, "192.0.2.5", true, false},
+      {"Ctrl-C during the last probes", SIGINT, {"--save"}, "192.0.2.250", true, true},
+      {"SIGTERM during the last probes", SIGTERM, {"--save"}, "192.0.2.250", true, true},
+      {"SIGHUP during the last probes", SIGHUP, {"--save"}, "192.0.2.250", true, true},
+      {"Ctrl-C while re-probing", SIGINT, {"--remembered"}, "192.0.2.7", false, false},
+      {"SIGTERM while re-probing", SIGTERM, {"--remembered"}, "192.0.2.7", true, false},
+      {"SIGHUP while re-probing", SIGHUP, {"--remembered"}, "192.0.2.7", true, false},
   };
   ASSERT_TRUE(m_nbns.Add("192.0.2.5", EAnswer::kNodeStatus));
-  ASSERT_TRUE(m_nbns.Add("192.0.2.254", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nbns.Add("192.0.2.250", EAnswer::kNodeStatus));
   StartHosts();
   std::map<std::string, CHttpTestServer*> held;
-  for (const char* host : {"192.0.2.5", "192.0.2.254", "192.0.2.7"}) {
+  for (const char* host : {"192.0.2.5", "192.0.2.250", "192.0.2.7"}) {
     CHttpTestServer& server = Serve(host, 80);
     server.ServeSilence("*");
     held[host] = &server;
@@ -294,8 +295,17 @@ TEST_F(FinderRunTest, StopSignalsEndTheRunWith128AndTheSignalAndNothingLeft) {
     ASSERT_TRUE(process.Start(m_program, stop.arguments,
                               {.bErrOnTerminal = stop.bOnTerminal, .terminalColumns = 40}));
     EXPECT_TRUE(server.WaitForRequests(asked + 1, std::chrono::seconds(60)));
-    process.Signal(stop.signal);
     SProgramRun run;
+    if (stop.bSweepEnded) {
+      EXPECT_TRUE(process.ReadUntil(
+          run,
+          [](const SProgramRun& seen) {
+            return seen.err.find("probes still") != std::string::npos;
+          },
+          kRunBound))
+          << run.err;
+    }
+    process.Signal(stop.signal);
     ASSERT_TRUE(process.Finish(run, std::chrono::seconds(30))) << "did not end after the signal";
     EXPECT_EQ(run.status, 128 + stop.signal) << run.err;
     EXPECT_EQ(run.out, "");
@@ -374,13 +384,14 @@ TEST_F(FinderRunTest, TheProgressLineFitsTheTerminalAndLeavesNothingBehind) {
   for (const unsigned short columns : {40, 100}) {
     SCOPED_TRACE(columns);
     // The server is found after the sweep, so that the longest progress line (the probes still
-    // running) is on the screen first: the sweep's last address, its answer held until then.
+    // running) is on the screen first: one of the sweep's last addresses, its answer held until
+    // then.
     CRequestGate gate(0, std::chrono::seconds(60));
     CNodeStatusResponders nbns;
-    ASSERT_TRUE(nbns.Add("192.0.2.254", EAnswer::kNodeStatus));
+    ASSERT_TRUE(nbns.Add("192.0.2.250", EAnswer::kNodeStatus));
     ASSERT_TRUE(nbns.Start());
     CHttpTestServer web;
-    ASSERT_TRUE(web.Start("192.0.2.254", 80));
+    ASSERT_TRUE(web.Start("192.0.2.250", 80));
     web.ServeAtGate(kVersionPath, gate, 200, "1.0");
     CProgramProcess process;
     ASSERT_TRUE(process.Start(m_program, {}, {.bErrOnTerminal = true, .terminalColumns = columns}));
@@ -392,7 +403,7 @@ TEST_F(FinderRunTest, TheProgressLineFitsTheTerminalAndLeavesNothingBehind) {
     gate.Open();
     ASSERT_TRUE(process.Finish(run, kRunBound));
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "http://192.0.2.254/tarvolo\n");
+    EXPECT_EQ(run.out, "http://192.0.2.250/tarvolo\n");
     EXPECT_EQ(TerminalScreen(run.err, columns), Strings{}) << run.err;
     // Redrawn in place: never a row of its own, never a character in the last column.
     EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
