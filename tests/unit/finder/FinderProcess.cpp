@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <tuple>
 
 extern char** environ;
 
@@ -100,12 +99,15 @@ bool CProgramProcess::ReadSome(SProgramRun& run, std::chrono::steady_clock::time
   if (left.count() <= 0) return false;
   pollfd watched[2] = {{m_outFd, POLLIN, 0}, {m_errFd, POLLIN, 0}};
   if (poll(watched, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
-  for (auto [fd, into, index] : {std::tuple{&m_outFd, &run.out, 0}, {&m_errFd, &run.err, 1}}) {
-    if (watched[index].revents != 0 && !Drain(*fd, *into)) {
-      close(*fd);
-      *fd = -1;
+  // A stream at its end is closed, so that it is watched no more.
+  const auto take = [](const pollfd& polled, int& fd, std::string& into) {
+    if (polled.revents != 0 && !Drain(fd, into)) {
+      close(fd);
+      fd = -1;
     }
-  }
+  };
+  take(watched[0], m_outFd, run.out);
+  take(watched[1], m_errFd, run.err);
   return true;
 }
 

@@ -19,7 +19,7 @@ struct SProgramRun {
 struct SProgramStreams {
   enum class EOut { kPipe, kFile, kClosed };
   EOut out = EOut::kPipe;
-  std::string outFile;                 // kFile: opened for writing
+  std::string outFile = {};            // kFile: opened for writing
   bool bErrOnTerminal = false;         // standard error on a pseudo-terminal, else into a pipe
   unsigned short terminalColumns = 0;  // the terminal's width; 0: unknown to the program
 };
