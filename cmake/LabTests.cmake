@@ -19,6 +19,7 @@ set(finder_lab_cases
   Json.test_lines_parse_and_the_odd_hosts_versions_are_escaped
   Hostile.test_the_servers_are_found_through_the_flood_and_the_odd_web_servers
   Statuses.test_nothing_found_exits_with_1
+  Output.test_a_full_disk_ends_the_run_with_2_and_one_line
   PortTaken.test_the_window_holds_the_search_port_so_it_exits_with_2
   Interrupt.test_ctrl_c_during_the_sweep
   Interrupt.test_ctrl_c_during_the_probes

@@ -53,19 +53,22 @@ class Finder:
             env["TREVASK_WINEPREFIX"] = str(self.prefix)
         return env
 
-    def start(self, *args):
+    def start(self, *args, stdout=None):
+        """Starts the program; standard output is read here, or goes to the file stdout names."""
         runs = len(list(self.dir.glob("finder-stderr-*.txt")))
         self._stderr_path = self.dir / f"finder-stderr-{runs + 1}.txt"
         self.lines = []
         self.peak_kib = 0
-        with open(self._stderr_path, "w") as stderr:
+        with open(self._stderr_path, "w") as stderr, \
+                open(stdout or os.devnull, "wb") as out:
             self.started_at = time.monotonic()
             self.process = subprocess.Popen(
                 self.lab.exec_argv("client", self.command(args)), cwd=self.dir,
-                env=self.environment(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                stderr=stderr)
+                env=self.environment(), stdin=subprocess.DEVNULL,
+                stdout=out if stdout else subprocess.PIPE, stderr=stderr)
         self._reader = threading.Thread(target=self._read_lines, daemon=True)
-        self._reader.start()
+        if not stdout:
+            self._reader.start()
         return self
 
     def _read_lines(self):
@@ -83,7 +86,8 @@ class Finder:
             if time.monotonic() > deadline:
                 raise labrun.LabError(f"trevask-find did not end within {timeout} s")
             time.sleep(0.005)
-        self._reader.join(timeout)
+        if self._reader.is_alive():
+            self._reader.join(timeout)
         return self.process.returncode
 
     def _note_peak(self):
@@ -97,9 +101,9 @@ class Finder:
         except (OSError, TypeError):
             pass
 
-    def run(self, *args, timeout=120):
+    def run(self, *args, timeout=120, stdout=None):
         """Runs the program to its end; answers (exit status, stdout lines, stderr)."""
-        self.start(*args)
+        self.start(*args, stdout=stdout)
         status = self.wait(timeout)
         return status, self.printed(), self.stderr()
 

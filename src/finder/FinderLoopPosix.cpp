@@ -14,9 +14,9 @@
 namespace {
 
 // Written by the signal handler, so lock-free atomics and write(2) only.
-std::atomic<bool> g_bStopRequested{false};
+std::atomic<int> g_stopSignal{0};
 std::atomic<int> g_stopWakeFd{-1};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void WakeFd(int fd) {
   const std::uint64_t one = 1;
@@ -24,9 +24,11 @@ void WakeFd(int fd) {
   [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
 }
 
-void OnStopSignal(int) {
+void OnStopSignal(int number) {
   const int savedErrno = errno;
-  g_bStopRequested.store(true);
+  // The first stop names the exit status.
+  int none = 0;
+  g_stopSignal.compare_exchange_strong(none, number);
   const int fd = g_stopWakeFd.load();
   if (fd >= 0) WakeFd(fd);
   errno = savedErrno;
@@ -38,8 +40,8 @@ void CatchStopSignals(void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART | (handler == SIG_DFL ? 0 : SA_RESETHAND);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  // SIGHUP: the terminal has gone; the search stops as it does when the window is closed.
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) sigaction(number, &action, nullptr);
 }
 
 }  // namespace
@@ -68,8 +70,8 @@ void CFinderLoop::Wake() {
   WakeFd(m_platform->wakeFd);
 }
 
-bool CFinderLoop::StopRequested() const {
-  return g_bStopRequested.load();
+int CFinderLoop::StopSignal() const {
+  return g_stopSignal.load();
 }
 
 bool CFinderLoop::Wait(NativeSocket socket, std::chrono::milliseconds limit) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "FinderExitStatus.h"
 #include "FinderLoop.h"
 
 namespace {
@@ -14,12 +15,13 @@ namespace {
 // handler waits for the stop to be done, at most this long, so that it can end as Ctrl-C does.
 constexpr DWORD kCloseWaitMilliseconds = 4000;
 
-std::atomic<bool> g_bStopRequested{false};
+std::atomic<int> g_stopSignal{0};
 std::atomic<HANDLE> g_hStopWake{nullptr};
 std::atomic<HANDLE> g_hLoopEnded{nullptr};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  g_bStopRequested.store(true);
+  // Every stop of a console ends the run as Ctrl-C does, with its status.
+  g_stopSignal.store(kSignalInterrupt);
   if (const HANDLE wake = g_hStopWake.load()) SetEvent(wake);
   const bool closing =
       event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
@@ -69,8 +71,8 @@ void CFinderLoop::Wake() {
   SetEvent(m_platform->wake);
 }
 
-bool CFinderLoop::StopRequested() const {
-  return g_bStopRequested.load();
+int CFinderLoop::StopSignal() const {
+  return g_stopSignal.load();
 }
 
 bool CFinderLoop::Wait(NativeSocket socket, std::chrono::milliseconds limit) {

@@ -18,8 +18,7 @@
 
 namespace {
 
-int RunFinder(const SFinderOptions& options) {
-  CFinderOutput output(stdout, stderr, IsTerminal(stderr));
+int RunFinder(const SFinderOptions& options, CFinderOutput& output) {
   const CSocketLayer sockets;
   if (!sockets.IsStarted()) {
     output.PrintError("the socket layer cannot start");
@@ -41,19 +40,17 @@ int RunFinder(const SFinderOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareStandardStreams();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const SParsedOptions parsed = ParseFinderOptions(arguments);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "trevask-find: %s\n%s", parsed.error.c_str(), FinderUsage().c_str());
     return kExitError;
   }
-  if (parsed.options.bHelp) {
-    std::fputs(FinderUsage().c_str(), stdout);
-    return 0;
+  CFinderOutput output(stdout, stderr, IsTerminal(stderr));
+  if (parsed.options.bHelp || parsed.options.bVersion) {
+    output.PrintText(parsed.options.bHelp ? FinderUsage() : "trevask-find " TREVASK_VERSION "\n");
+    return output.Failed() ? FinderExitStatus({.output = output.Failure()}) : 0;
   }
-  if (parsed.options.bVersion) {
-    std::printf("trevask-find %s\n", TREVASK_VERSION);
-    return 0;
-  }
-  return RunFinder(parsed.options);
+  return RunFinder(parsed.options, output);
 }

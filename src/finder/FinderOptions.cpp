@@ -43,16 +43,24 @@ constexpr SLongOption kLongOptions[] = {
     {"version", EOption::kVersion, false},
 };
 
+// The letters of the options that have one, as getopt reads them after a single "-".
 struct SShortOption {
   char letter;
-  EOption option;
-  bool bTakesValue;
+  std::string_view longName;
 };
 
 constexpr SShortOption kShortOptions[] = {
-    {'h', EOption::kHelp, false},
-    {'f', EOption::kFile, true},
-};
+    {'f', "file"}, {'j', "json"}, {'w', "wait"}, {'h', "help"}, {'V', "version"}};
+
+const SLongOption* FindShortOption(char letter) {
+  for (const SShortOption& shortOption : kShortOptions) {
+    if (shortOption.letter != letter) continue;
+    for (const SLongOption& option : kLongOptions) {
+      if (option.name == shortOption.longName) return &option;
+    }
+  }
+  return nullptr;
+}
 
 // The option that name spells in full, else the only one it begins; null when none or several.
 const SLongOption* FindLongOption(std::string_view name) {
@@ -128,33 +136,26 @@ class CParser {
     }
   }
 
-  // "-hj", "-fFILE", "-f FILE": letters in a row, the first that takes a value ending them.
+  // Letters may be bundled ("-jw500"); one that takes a value takes the rest of the argument,
+  // else the next argument.
   void TakeShortOptions(const std::string& argument) {
-    for (std::size_t at = 1; at < argument.size() && m_result.error.empty(); ++at) {
-      const SShortOption* option = FindShortOption(argument[at]);
+    for (std::size_t i = 1; i < argument.size() && m_result.error.empty(); ++i) {
+      const std::string spelled = std::string("-") + argument[i];
+      const SLongOption* option = FindShortOption(argument[i]);
       if (option == nullptr) {
-        Fail("unrecognized option " + Quoted(std::string("-") + argument[at]));
-        return;
-      }
-      if (!option->bTakesValue) {
+        Fail("unrecognized option " + Quoted(spelled));
+      } else if (!option->bTakesValue) {
         Apply(option->option, {});
-      } else if (at + 1 < argument.size()) {
-        Apply(option->option, std::string_view(argument).substr(at + 1));
-        return;
+        continue;
+      } else if (i + 1 < argument.size()) {
+        Apply(option->option, std::string_view(argument).substr(i + 1));
       } else if (m_next < m_arguments.size()) {
         Apply(option->option, m_arguments[m_next++]);
-        return;
       } else {
-        Fail("option " + Quoted(std::string("-") + argument[at]) + " needs a value");
+        Fail("option " + Quoted(spelled) + " needs a value");
       }
+      return;
     }
-  }
-
-  static const SShortOption* FindShortOption(char letter) {
-    for (const SShortOption& option : kShortOptions) {
-      if (option.letter == letter) return &option;
-    }
-    return nullptr;
   }
 
   void Apply(EOption option, std::string_view value) {
@@ -259,17 +260,18 @@ std::string FinderUsage() {
          "                      ('-': standard input; '#' begins a comment)\n"
          "      --whole-networks  sweep each local network by its netmask, not\n"
          "                      only its /24 (at most the /16 around the address)\n"
-         "      --json          one JSON object per server (url, address, port,\n"
+         "  -j, --json          one JSON object per server (url, address, port,\n"
          "                      version, name, mac)\n"
          "      --remembered    search nothing: print the servers remembered in\n"
          "                      conf.dat that answer, in their remembered order\n"
          "      --save          after a complete search that found servers,\n"
          "                      remember them in conf.dat, as the window does\n"
          "      --config FILE   read and write FILE instead of the user's conf.dat\n"
-         "      --wait MS       wait MS milliseconds for the answers to each round\n"
+         "  -w, --wait MS       wait MS milliseconds for the answers to each round\n"
          "                      of requests (" +
          minWait + " to " + maxWait + ", default " + std::to_string(kDefaultWaitMilliseconds) +
-         ")\n"
+         ");\n"
+         "                      a sweep takes 254 rounds\n"
          "      --fast          no wait per round: ask every address as fast as the\n"
          "                      rate allows, then wait " +
          std::to_string(kLateAnswerWaitMilliseconds / 1000) +
@@ -280,11 +282,12 @@ std::string FinderUsage() {
          std::to_string(kDefaultSendRate) +
          ")\n"
          "  -h, --help          print this help and exit\n"
-         "      --version       print the version and exit\n"
+         "  -V, --version       print the version and exit\n"
          "\n"
-         "Exit status: 0 when a server was found, 1 when none was, 2 on an error\n"
-         "(a bad argument or network, no local network, the search port " +
+         "Exit status: 0 when a server was found, 1 when none was, 2 on an error (a bad\n"
+         "argument or network, no local network, the search port " +
          std::to_string(kSearchLocalPort) +
-         " in use),\n"
-         "130 when interrupted.\n";
+         " in use, a failed\n"
+         "write); 130, 143 or 129 when stopped by SIGINT (Ctrl-C), SIGTERM or SIGHUP;\n"
+         "141 when the reader of standard output went away.\n";
 }

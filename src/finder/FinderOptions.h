@@ -8,18 +8,18 @@
 
 // What the command line asks of trevask-find.
 struct SFinderOptions {
-  bool bJson = false;        // --json: one JSON object per server instead of its URL
+  bool bJson = false;        // --json, -j: one JSON object per server instead of its URL
   bool bRemembered = false;  // --remembered: re-probe conf.dat's servers instead of searching
   bool bSave = false;        // --save: a complete search that found servers writes conf.dat
   std::string configFile;    // --config FILE: the conf.dat to read and write; empty: the usual one
-  int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS
+  int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS, -w MS
   int sendRate = kDefaultSendRate;                  // --rate N
   bool bFast = false;                               // --fast: no wait per address
   bool bWholeNetworks = false;            // --whole-networks: each local network by its netmask
   std::vector<std::string> networks;      // the operands: the networks to sweep, as written
   std::vector<std::string> networkFiles;  // -f FILE, --file FILE ("-": standard input)
   bool bHelp = false;                     // --help, -h
-  bool bVersion = false;                  // --version
+  bool bVersion = false;                  // --version, -V
 };
 
 // The options, or the reason the command line is wrong.
@@ -30,10 +30,11 @@ struct SParsedOptions {
 };
 
 // Parses the arguments after the program's name, the way getopt_long reads them: a long option
-// may be shortened to any prefix that names it alone, a value follows as "--wait=MS", "-fFILE" or
-// as the next argument, "--" ends the options, and every other argument names a network to sweep
-// (checked when the search starts, as the files of networks are read). The same parser on every
-// platform, so that the program reads its command line alike everywhere.
+// may be shortened to any prefix that names it alone, its value follows as "--wait=MS" or as the
+// next argument; short options may be bundled ("-jw500"), a value following in the same or the
+// next argument ("-fFILE", "-f FILE"); "--" ends the options, and every other argument names a
+// network to sweep (checked when the search starts, as the files of networks are read). The same
+// parser on every platform, so that the program reads its command line alike everywhere.
 SParsedOptions ParseFinderOptions(const std::vector<std::string>& arguments);
 
 // The usage text, for --help (standard output) and after a bad argument (standard error).

@@ -107,16 +107,17 @@ SFinderOutcome RunRememberedServers(const SFinderOptions& options, CFinderLoop& 
     probe.Stop();
     probe.AbortProbes();
     versionAbort.Abort();
-    outcome.bInterrupted = true;
+    outcome.stopSignal = loop.StopSignal();
   }
   probe.Join();
   output.ClearProgress();
-  if (outcome.bInterrupted) return outcome;
+  if (!done) return outcome;
   for (const std::string& line : live.Lines(urls, options.bJson)) {
-    output.PrintServer(line);
+    if (!output.PrintServer(line)) break;
     ++outcome.serversPrinted;
   }
   // The administrator's servers are listed even so, as the window lists them.
   outcome.bFailed = !bLoaded;
+  outcome.output = output.Failure();
   return outcome;
 }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,10 +50,23 @@ std::string PortInUseText() {
          "the remembered servers with --remembered";
 }
 
-// Runs the main thread's side of a started search until it ends or a stop is requested.
+// The machine's networks without loopback, which the window sweeps on a machine without any
+// other: a terminal has no use for finding servers on this machine alone.
+bool IsLoopback(std::uint32_t address) {
+  return (address >> 24) == 127;
+}
+
+std::vector<std::uint32_t> LocalAddressesBeyondLoopback() {
+  std::vector<std::uint32_t> addresses = GetLocalIpv4Addresses();
+  std::erase_if(addresses, IsLoopback);
+  return addresses;
+}
+
+// Runs the main thread's side of a started search until it ends, a stop is requested or the
+// output has failed.
 void FollowSearch(CFinderLoop& loop, CUDP& udp, CFinderSearchWindow& window,
                   CFinderSearchState& state, CFinderOutput& output) {
-  while (!state.Ended() && !loop.StopRequested()) {
+  while (!state.Ended() && !loop.StopRequested() && !output.Failed()) {
     if (loop.Wait(udp.Descriptor(), kFinderTick)) udp.OnReceive();
     window.RunQueuedCalls();
     if (!state.Ended()) output.ShowProgress(state.ProgressText());
@@ -87,6 +101,7 @@ bool NamedTargets(const SFinderOptions& options, CSweepTargets& targets, std::st
 CSweepTargets WholeLocalTargets(CFinderOutput& output) {
   std::vector<SAddressRange> ranges;
   for (const SLocalIpv4& local : GetLocalIpv4Networks()) {
+    if (IsLoopback(local.address)) continue;
     bool widened = false;
     ranges.push_back(WholeLocalNetwork(local.address, local.prefixLength, widened));
     if (widened) {
@@ -111,7 +126,8 @@ bool ChooseTargets(const SFinderOptions& options, CFinderOutput& output, CSweepT
     targets = WholeLocalTargets(output);
   } else {
     CQuietLocalNetworksView quiet;
-    targets = CSweepTargets::ForPrefixes(CollectLocalNetworks(GetLocalIpv4Addresses(), quiet));
+    targets =
+        CSweepTargets::ForPrefixes(CollectLocalNetworks(LocalAddressesBeyondLoopback(), quiet));
   }
   if (targets.Empty()) output.PrintError("no local IPv4 network to search");
   return !targets.Empty();
@@ -147,7 +163,8 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
     search.Shutdown();
   }
   output.ClearProgress();
-  outcome.bInterrupted = !state.Ended();
+  outcome.output = output.Failure();
+  outcome.stopSignal = state.Ended() ? 0 : loop.StopSignal();
   outcome.bFailed = state.Ended() && !state.Finished();
   if (outcome.bFailed) output.PrintError("the search could not start");
   outcome.serversPrinted = state.Found().size();

@@ -15,7 +15,8 @@ class CFinderSearchState {
  public:
   CFinderSearchState(CFinderOutput& output, bool json);
 
-  // A server was found: its line goes out at once.
+  // A server was found: its line goes out at once. Once the output has failed, the servers found
+  // are forgotten, so that nothing is saved.
   void ServerFound(const SFoundServer& server);
   // The search ran to its end (it found servers or not).
   void SearchFinished() { m_bFinished = true; }

@@ -149,6 +149,16 @@ class Statuses(FinderCase):
         self.assertEqual(stderr, "")
 
 
+class Output(FinderCase):
+    def test_a_full_disk_ends_the_run_with_2_and_one_line(self):
+        finder = self.finder()
+        status, _, stderr = finder.run("--save", stdout="/dev/full")
+        self.assertEqual(status, 2, stderr)
+        self.assertEqual(stderr.splitlines(),
+                         ["trevask-find: standard output: No space left on device"])
+        self.assertIsNone(finder.conf_bytes(), "a list the reader did not get is not saved")
+
+
 class PortTaken(FinderCase):
     hosts = ("single",)
     display = True
@@ -177,7 +187,8 @@ class Interrupt(FinderCase):
         status = finder.wait(close_bound)
         print(f"{signal.Signals(signum).name} during {what}: ended after "
               f"{time.monotonic() - sent:.3f} s", file=sys.stderr)
-        self.assertEqual(status, 130, finder.stderr())
+        # 128 + the signal, as a shell reports it: 130 for Ctrl-C, 143 for SIGTERM.
+        self.assertEqual(status, 128 + signum, finder.stderr())
         self.assert_clean(finder.stderr())
         self.assertIsNone(finder.conf_bytes(), "an interrupted search saves nothing")
 

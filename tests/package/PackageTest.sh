@@ -119,9 +119,13 @@ mkdir "$work/root/tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> /tmp/opened\n' >"$work/root/tmp/bin/xdg-open"
 chmod 755 "$work/root/tmp/bin" "$work/root/tmp/bin/xdg-open"
 
-# One host on the loopback network: it answers the node-status request and serves the version
-# file on port 80.
-server_address=127.0.0.9
+# One host on a network of its own, beside loopback, which trevask-find does not sweep: one end of
+# a veth pair holds 192.0.2.1/24, and every address of it is this namespace's own (a local route).
+# The host answers the node-status request and serves the version file on port 80.
+{ ip link add swept0 type veth peer name swept1 && ip addr add 192.0.2.1/24 dev swept0 &&
+  ip link set swept1 up && ip link set swept0 up &&
+  ip route add local 192.0.2.0/24 dev lo table local; } || fail "the host's network"
+server_address=192.0.2.9
 server_url=http://$server_address/tarvolo
 start_loopback_server "$server_address" PKGHOST
 start_private_display

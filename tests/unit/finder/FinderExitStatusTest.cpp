@@ -16,18 +16,27 @@ const SStatusCase kStatusCases[] = {
     {{.serversPrinted = 7}, 0},
     {{.serversPrinted = 0}, 1},
     {{.bFailed = true}, 2},
-    {{.bInterrupted = true}, 130},
+    // 128 + the signal, as a shell reports a program the signal ended.
+    {{.stopSignal = kSignalInterrupt}, 130},
+    {{.stopSignal = kSignalTerminate}, 143},
+    {{.stopSignal = kSignalHangUp}, 129},
     // The list of an interrupted run is incomplete, whatever it printed before.
-    {{.bInterrupted = true, .serversPrinted = 3}, 130},
-    {{.bInterrupted = true, .bFailed = true}, 130},
+    {{.stopSignal = kSignalTerminate, .serversPrinted = 3}, 143},
+    {{.stopSignal = kSignalInterrupt, .bFailed = true}, 130},
     {{.bFailed = true, .serversPrinted = 2}, 2},
+    // A failed output ended the run: the reader has not got the list, whatever came after.
+    {{.output = EOutputFailure::kClosed, .serversPrinted = 2}, 141},
+    {{.stopSignal = kSignalInterrupt, .output = EOutputFailure::kClosed}, 141},
+    {{.output = EOutputFailure::kError, .serversPrinted = 2}, 2},
+    {{.stopSignal = kSignalTerminate, .output = EOutputFailure::kError}, 2},
 };
 
-TEST(FinderExitStatusTest, InterruptionThenFailureThenWhetherAServerWasPrinted) {
+TEST(FinderExitStatusTest, OutputThenStopSignalThenFailureThenWhetherAServerWasPrinted) {
   for (const SStatusCase& status : kStatusCases) {
     EXPECT_EQ(FinderExitStatus(status.outcome), status.status)
-        << "interrupted " << status.outcome.bInterrupted << ", failed " << status.outcome.bFailed
-        << ", printed " << status.outcome.serversPrinted;
+        << "signal " << status.outcome.stopSignal << ", failed " << status.outcome.bFailed
+        << ", output " << static_cast<int>(status.outcome.output) << ", printed "
+        << status.outcome.serversPrinted;
   }
 }
 

@@ -1,4 +1,4 @@
-// The command line, read as getopt_long reads long options, on every platform alike.
+// The command line, read as getopt_long reads it, on every platform alike.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,14 @@ const SGoodCase kGoodCases[] = {
     {{"--help"}, With(false, false, false, 20, true)},
     {{"-h"}, With(false, false, false, 20, true)},
     {{"--version"}, With(false, false, false, 20, false, true)},
+    // Short options as getopt reads them: bundled, a value attached or in the next argument.
+    {{"-V"}, With(false, false, false, 20, false, true)},
+    {{"-j", "--save"}, With(true, false, true)},
+    {{"-w", "500"}, With(false, false, false, 500)},
+    {{"-w500", "-j"}, With(true, false, false, 500)},
+    {{"-jw", "40"}, With(true, false, false, 40)},
+    {{"-jw40"}, With(true, false, false, 40)},
+    {{"-hjV"}, With(true, false, false, 20, true, true)},
     {{"--v"}, With(false, false, false, 20, false, true)},
     {{"--"}, With(false, false, false)},
     {{"--json", "--"}, With(true, false, false)},
@@ -91,6 +99,16 @@ const SBadCase kBadCases[] = {
     {{"--rate", "20001"}, "'20001'"},
     {{"--rate=fast"}, "'fast'"},
     {{"--fast=1"}, "'--fast'"},
+    {{"-x"}, "'-x'"},
+    {{"-jx"}, "'-x'"},
+    {{"-v"}, "'-v'"},
+    {{"-J"}, "'-J'"},
+    {{"-w"}, "'-w'"},
+    {{"-jw"}, "'-w'"},
+    {{"-w5"}, "'5'"},
+    {{"-w", "20ms"}, "'20ms'"},
+    {{"-w", "-1"}, "'-1'"},  // the next argument is the value, whatever it begins with
+    {{"--remembered", "-w", "50"}, "--wait"},
     {{"--help", "--bogus"}, "'--bogus'"},
     {{"--bogus", "--wait", "1"}, "'--bogus'"},  // the first mistake is the one reported
     {{"--remembered", "--save"}, "--save"},
@@ -180,18 +198,20 @@ TEST(FinderOptionsTest, ConfigNamesTheSettingsFileOfTheReprobeOrTheSave) {
 TEST(FinderOptionsTest, UsageNamesEveryOptionAndTheWaitLimits) {
   const std::string usage = FinderUsage();
   for (const char* named :
-       {"--json", "--remembered", "--save", "--config FILE", "--wait MS", "--help", "-h",
-        "--version", "20 to 10000", "default 20", "4321", "130", "[NETWORK]...",
-        "-f, --file FILE", "--whole-networks", "--fast", "--rate N", "10 to 20000",
-        "default 2000"}) {
+       {"-j, --json", "--remembered", "--save", "--config FILE", "-w, --wait MS", "-h, --help",
+        "-V, --version", "20 to 10000", "default 20", "4321", "130", "143", "129", "141",
+        "[NETWORK]...", "-f, --file FILE", "--whole-networks", "--fast", "--rate N",
+        "10 to 20000", "default 2000"}) {
     EXPECT_NE(usage.find(named), std::string::npos) << named;
   }
-  // Every line fits a terminal of 80 columns.
-  for (std::size_t start = 0; start < usage.size();) {
-    const std::size_t end = usage.find('\n', start);
-    EXPECT_LE((end == std::string::npos ? usage.size() : end) - start, 80u)
-        << usage.substr(start, end - start);
-    start = end == std::string::npos ? usage.size() : end + 1;
+}
+
+TEST(FinderOptionsTest, UsageFitsIn80Columns) {
+  const std::string usage = FinderUsage();
+  for (std::size_t start = 0, end = 0; start < usage.size(); start = end + 1) {
+    end = usage.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the usage ends with a line end";
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
   }
 }
 

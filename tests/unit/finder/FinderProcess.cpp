@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,13 +23,16 @@ extern char** environ;
 
 namespace {
 
-// A pseudo-terminal: the master to read, the slave for the program's standard error.
-bool OpenTerminal(int& master, int& slave) {
+// A pseudo-terminal: the master to read, the slave for the program's standard error; columns
+// wide when columns is not 0.
+bool OpenTerminal(int& master, int& slave, unsigned short columns) {
   master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
   const char* name = ptsname(master);
   slave = name == nullptr ? -1 : open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  return slave >= 0;
+  if (slave < 0) return false;
+  const winsize size{.ws_row = 24, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+  return columns == 0 || ioctl(slave, TIOCSWINSZ, &size) == 0;
 }
 
 // Appends what fd has; false at its end (a closed pipe, or a terminal whose other side is gone).
@@ -58,22 +62,33 @@ CProgramProcess::~CProgramProcess() {
 
 bool CProgramProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                             bool stderrOnTerminal) {
+  return Start(program, arguments, SProgramStreams{.bErrOnTerminal = stderrOnTerminal});
+}
+
+bool CProgramProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                            const SProgramStreams& streams) {
+  using EOut = SProgramStreams::EOut;
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
-  if (pipe2(out, O_CLOEXEC) != 0) return false;
-  const bool made = stderrOnTerminal ? OpenTerminal(err[0], err[1]) : pipe2(err, O_CLOEXEC) == 0;
+  if (streams.out == EOut::kPipe && pipe2(out, O_CLOEXEC) != 0) return false;
+  const bool made = streams.bErrOnTerminal ? OpenTerminal(err[0], err[1], streams.terminalColumns)
+                                           : pipe2(err, O_CLOEXEC) == 0;
   if (!made) return false;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (streams.out == EOut::kPipe) posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  if (streams.out == EOut::kFile) {
+    posix_spawn_file_actions_addopen(&actions, 1, streams.outFile.c_str(), O_WRONLY, 0);
+  }
+  if (streams.out == EOut::kClosed) posix_spawn_file_actions_addclose(&actions, 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
+  if (out[1] >= 0) close(out[1]);
   close(err[1]);
   m_outFd = out[0];
   m_errFd = err[0];
@@ -143,6 +158,35 @@ bool PollUntil(const std::function<bool()>& condition) {
 
 }  // namespace
 
+bool CProgramProcess::ReadSome(SProgramRun& run, std::chrono::steady_clock::time_point deadline) {
+  if (m_outFd < 0 && m_errFd < 0) return false;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  pollfd watched[2] = {{m_outFd, POLLIN, 0}, {m_errFd, POLLIN, 0}};
+  if (poll(watched, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+  // A stream at its end is closed, so that it is watched no more.
+  const auto take = [](const pollfd& polled, int& fd, std::string& into) {
+    if (polled.revents != 0 && !Drain(fd, into)) {
+      close(fd);
+      fd = -1;
+    }
+  };
+  take(watched[0], m_outFd, run.out);
+  take(watched[1], m_errFd, run.err);
+  return true;
+}
+
+bool CProgramProcess::ReadUntil(SProgramRun& run,
+                                const std::function<bool(const SProgramRun&)>& seen,
+                                std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + HangGuard(limit);
+  while (!seen(run)) {
+    if (!ReadSome(run, deadline)) return false;
+  }
+  return true;
+}
+
 bool CProgramProcess::BlockMainThreadOnTerminal() {
   const char* name = m_errFd >= 0 ? ptsname(m_errFd) : nullptr;
   if (name == nullptr || m_pid <= 0) return false;
@@ -156,18 +200,15 @@ bool CProgramProcess::WaitUntilWakeUpPending() const {
   return m_pid > 0 && PollUntil([this] { return WakeUpPending(m_pid); });
 }
 
+void CProgramProcess::CloseOutput() {
+  if (m_outFd >= 0) close(m_outFd);
+  m_outFd = -1;
+}
+
 bool CProgramProcess::Finish(SProgramRun& run, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + HangGuard(limit);
-  bool outOpen = m_outFd >= 0;
-  bool errOpen = m_errFd >= 0;
-  while (outOpen || errOpen) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd watched[2] = {{outOpen ? m_outFd : -1, POLLIN, 0}, {errOpen ? m_errFd : -1, POLLIN, 0}};
-    if (poll(watched, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
-    if (watched[0].revents != 0) outOpen = Drain(m_outFd, run.out);
-    if (watched[1].revents != 0) errOpen = Drain(m_errFd, run.err);
+  while (m_outFd >= 0 || m_errFd >= 0) {
+    if (!ReadSome(run, deadline)) return false;
   }
   // Both streams are at their end: the program has ended or is about to.
   int waitStatus = 0;
@@ -183,4 +224,38 @@ SProgramRun RunProgram(const std::string& program, const std::vector<std::string
   CProgramProcess process;
   if (process.Start(program, arguments, stderrOnTerminal)) process.Finish(run, limit);
   return run;
+}
+
+SProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       std::chrono::seconds limit, const SProgramStreams& streams) {
+  SProgramRun run;
+  CProgramProcess process;
+  if (process.Start(program, arguments, streams)) process.Finish(run, limit);
+  return run;
+}
+
+std::vector<std::string> TerminalScreen(const std::string& text, unsigned short columns) {
+  std::vector<std::string> rows(1);
+  std::size_t row = 0;
+  std::size_t column = 0;
+  for (const char c : text) {
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      ++row;
+    } else {
+      if (column == columns) {
+        ++row;
+        column = 0;
+      }
+      if (rows.size() <= row) rows.resize(row + 1);
+      std::string& shown = rows[row];
+      if (shown.size() <= column) shown.resize(column + 1, ' ');
+      shown[column++] = c;
+    }
+    if (rows.size() <= row) rows.resize(row + 1);
+  }
+  for (std::string& shown : rows) shown.erase(shown.find_last_not_of(' ') + 1);
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
 }

@@ -1,5 +1,5 @@
 // The real trevask-find, run as a script runs it, in this test's own network namespace: swept
-// hosts are node-status stand-ins on 127.0.0.x:137 and web servers on 127.0.0.x:80/81, and a copy
+// hosts are node-status stand-ins on 192.0.2.x:137 and web servers on 192.0.2.x:80/81, and a copy
 // of the program in a directory of its own keeps its conf.dat there.
 
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include "HttpTestServer.h"
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
+#include "RequestGate.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -41,13 +42,27 @@ namespace {
 using EAnswer = CNodeStatusResponders::EAnswer;
 using Strings = std::vector<std::string>;
 
-// Generous: a whole sweep of 127.0.0.1 to .254 takes about 254 x 20 ms.
+// Generous: a whole sweep of 192.0.2.1 to .254 takes about 254 x 20 ms.
 constexpr std::chrono::seconds kRunBound{120};
 // How long a stopped run may take to end: as long as the tests give the window to close.
 constexpr std::chrono::seconds kCloseBound{30};
 constexpr unsigned short kSearchPort = 4321;
+// The network the program sweeps: beside loopback the namespace's only one, on one end of a veth
+// pair, and every address of it is the namespace's own (a local route), so that the stand-ins
+// listen on them and the sweep's datagrams reach them.
+constexpr const char* kSweptLink = "swept0";
+
+bool SetSweptNetworkUp(bool up) {
+  static const bool made =
+      RunIp({"link", "add", kSweptLink, "type", "veth", "peer", "name", "swept1"}) &&
+      RunIp({"addr", "add", "192.0.2.1/24", "dev", kSweptLink}) &&
+      RunIp({"link", "set", "swept1", "up"}) &&
+      RunIp({"route", "add", "local", "192.0.2.0/24", "dev", "lo", "table", "local"});
+  return made && RunIp({"link", "set", kSweptLink, up ? "up" : "down"});
+}
+
 // What conf.dat holds before each run: only a complete search with --save may change it.
-const std::string kEarlierConf = "[USER]\r\nip=http://127.0.0.99/tarvolo\r\n[SYSTEM]\r\n";
+const std::string kEarlierConf = "[USER]\r\nip=http://192.0.2.99/tarvolo\r\n[SYSTEM]\r\n";
 
 Strings Lines(const std::string& text) {
   Strings lines;
@@ -66,6 +81,7 @@ class FinderRunTest : public testing::Test {
  protected:
   void SetUp() override {
     TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
+    ASSERT_TRUE(SetSweptNetworkUp(true));
     ASSERT_TRUE(m_directory.Created());
     m_program = m_directory.File("trevask-find");
     std::filesystem::copy_file(TREVASK_FIND_BINARY, m_program);
@@ -93,6 +109,9 @@ class FinderRunTest : public testing::Test {
   SProgramRun Run(const Strings& arguments, bool stderrOnTerminal = false) {
     return RunProgram(m_program, arguments, kRunBound, stderrOnTerminal);
   }
+  SProgramRun Run(const Strings& arguments, const SProgramStreams& streams) {
+    return RunProgram(m_program, arguments, kRunBound, streams);
+  }
 
   // The directory holds nothing but the program and conf.dat as it was before the run.
   void ExpectNothingWritten() {
@@ -110,11 +129,11 @@ class FinderRunTest : public testing::Test {
 
 TEST_F(FinderRunTest, PrintsEachServerOnceAndOnlyThatAndWritesNothing) {
   ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
-  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
-  AddHost("127.0.0.9", EAnswer::kNodeStatus, "", "2.0");
-  AddHost("127.0.0.12", EAnswer::kNodeStatus);  // answers, but serves no version file
-  AddHost("127.0.0.20", EAnswer::kTwice, "3.0", "3.0");
-  AddHost("127.0.0.30", EAnswer::kGarbage, "4.0");
+  AddHost("192.0.2.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("192.0.2.9", EAnswer::kNodeStatus, "", "2.0");
+  AddHost("192.0.2.12", EAnswer::kNodeStatus);  // answers, but serves no version file
+  AddHost("192.0.2.20", EAnswer::kTwice, "3.0", "3.0");
+  AddHost("192.0.2.30", EAnswer::kGarbage, "4.0");
   StartHosts();
 
   const SProgramRun run = Run({});
@@ -123,8 +142,8 @@ TEST_F(FinderRunTest, PrintsEachServerOnceAndOnlyThatAndWritesNothing) {
   EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()).size(), printed.size())
       << run.out;
   EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()),
-            (std::set<std::string>{"http://127.0.0.5/tarvolo", "http://127.0.0.9:81/tarvolo",
-                                   "http://127.0.0.20/tarvolo", "http://127.0.0.30/tarvolo"}));
+            (std::set<std::string>{"http://192.0.2.5/tarvolo", "http://192.0.2.9:81/tarvolo",
+                                   "http://192.0.2.20/tarvolo", "http://192.0.2.30/tarvolo"}));
   EXPECT_EQ(run.err, "") << "no progress line on a pipe, nothing else either";
   ExpectNothingWritten();
 }
@@ -170,8 +189,8 @@ TEST_F(FinderRunTest, NamedNetworksAreSweptInsteadOfTheLocalOnes) {
 }
 
 TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
-  AddHost("127.0.0.5", EAnswer::kNodeStatus, "3.1.4 lab build\nsecond line\n");
-  AddHost("127.0.0.9", EAnswer::kNodeStatus, "",
+  AddHost("192.0.2.5", EAnswer::kNodeStatus, "3.1.4 lab build\nsecond line\n");
+  AddHost("192.0.2.9", EAnswer::kNodeStatus, "",
           "\x1b]0;owned\x07\"},{\"url\":\"x\xff\t" + std::string(80, 'v') + "\r\n");
   StartHosts();
 
@@ -180,9 +199,9 @@ TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
   const Strings printed = Lines(run.out);
   EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()),
             (std::set<std::string>{
-                R"({"url":"http://127.0.0.5/tarvolo","address":"127.0.0.5","port":80,)"
+                R"({"url":"http://192.0.2.5/tarvolo","address":"192.0.2.5","port":80,)"
                 R"("version":"3.1.4 lab build","name":"TESTHOST","mac":null})",
-                R"({"url":"http://127.0.0.9:81/tarvolo","address":"127.0.0.9","port":81,)"
+                R"({"url":"http://192.0.2.9:81/tarvolo","address":"192.0.2.9","port":81,)"
                 R"("version":"\u001b]0;owned\u0007\"},{\"url\":\"x\ufffd\t)" +
                     std::string(64 - 24, 'v') + R"(","name":"TESTHOST","mac":null})"}))
       << run.out;
@@ -191,7 +210,7 @@ TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
 }
 
 TEST_F(FinderRunTest, NoServerFoundExitsWithOneAndPrintsNothing) {
-  AddHost("127.0.0.5", EAnswer::kNodeStatus);
+  AddHost("192.0.2.5", EAnswer::kNodeStatus);
   StartHosts();
   const SProgramRun run = Run({"--save"});
   EXPECT_EQ(run.status, 1) << run.err;
@@ -237,10 +256,19 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
        [&] { window.Release(); },
        "4321 is in use",
        false},
-      {"no local network",
+      {"loopback only",
        {},
-       [] { return SetLoopbackUp(false); },
-       [] { SetLoopbackUp(true); },
+       [] { return SetSweptNetworkUp(false); },
+       [] { SetSweptNetworkUp(true); },
+       "no local IPv4 network",
+       false},
+      {"no network up at all",
+       {},
+       [] { return SetSweptNetworkUp(false) && SetLoopbackUp(false); },
+       [] {
+         SetLoopbackUp(true);
+         SetSweptNetworkUp(true);
+       },
        "no local IPv4 network",
        false},
       {"bad argument", {"--wait", "5"}, [] { return true; }, [] {}, "'5'", true},
@@ -284,45 +312,66 @@ TEST_F(FinderRunTest, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(version.out, "trevask-find " TREVASK_VERSION "\n");
 }
 
-TEST_F(FinderRunTest, StopSignalsEndTheRunWith130AndNothingWritten) {
+TEST_F(FinderRunTest, StopSignalsEndTheRunWith128AndTheSignalAndNothingLeft) {
   struct SStopCase {
     const char* name;
     int signal;
     Strings arguments;
     const char* heldHost;  // its web server holds the probe: the signal comes then
+    bool bOnTerminal;      // standard error on a terminal, which must show nothing in the end
+    bool bSweepEnded;      // the signal waits for the terminal to show that the sweep has ended
   };
-  // .5 is probed while the sweep goes on; .254 is the sweep's last address, so its probe runs
-  // as the sweep ends; the remembered server is re-probed without a sweep.
+  // .5 is probed while the sweep goes on; .250 is among the sweep's last addresses, so its probe
+  // runs on after the sweep has ended; the remembered server is re-probed without a sweep.
   const SStopCase cases[] = {
-      {"Ctrl-C during the sweep", SIGINT, {"--save"}, "127.0.0.5"},
-      {"SIGTERM during the sweep", SIGTERM, {"--save", "--json"}, "127.0.0.5"},
-      {"Ctrl-C during the last probes", SIGINT, {"--save"}, "127.0.0.254"},
-      {"Ctrl-C while re-probing", SIGINT, {"--remembered"}, "127.0.0.7"},
+      {"Ctrl-C during the sweep", SIGINT, {"--save"}, "192.0.2.5", false, false},
+      {"SIGTERM during the sweep", SIGTERM, {"--save", "--json"}, "192.0.2.5", false, false},
+      {"SIGHUP during the sweep", SIGHUP, {"--save"}, "192.0.2.5", true, false},
+      {"Ctrl-C during the last probes", SIGINT, {"--save"}, "192.0.2.250", true, true},
+      {"SIGTERM during the last probes", SIGTERM, {"--save"}, "192.0.2.250", true, true},
+      {"SIGHUP during the last probes", SIGHUP, {"--save"}, "192.0.2.250", true, true},
+      {"Ctrl-C while re-probing", SIGINT, {"--remembered"}, "192.0.2.7", false, false},
+      {"SIGTERM while re-probing", SIGTERM, {"--remembered"}, "192.0.2.7", true, false},
+      {"SIGHUP while re-probing", SIGHUP, {"--remembered"}, "192.0.2.7", true, false},
   };
-  ASSERT_TRUE(m_nbns.Add("127.0.0.5", EAnswer::kNodeStatus));
-  ASSERT_TRUE(m_nbns.Add("127.0.0.254", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nbns.Add("192.0.2.5", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nbns.Add("192.0.2.250", EAnswer::kNodeStatus));
   StartHosts();
   std::map<std::string, CHttpTestServer*> held;
-  for (const char* host : {"127.0.0.5", "127.0.0.254", "127.0.0.7"}) {
+  for (const char* host : {"192.0.2.5", "192.0.2.250", "192.0.2.7"}) {
     CHttpTestServer& server = Serve(host, 80);
     server.ServeSilence("*");
     held[host] = &server;
   }
   for (const SStopCase& stop : cases) {
     SCOPED_TRACE(stop.name);
-    ASSERT_TRUE(WriteFile(m_conf, ConfWith({"http://127.0.0.7/tarvolo"})));
+    ASSERT_TRUE(WriteFile(m_conf, ConfWith({"http://192.0.2.7/tarvolo"})));
     const std::string before = ReadFile(m_conf);
     CHttpTestServer& server = *held[stop.heldHost];
     const std::size_t asked = server.RequestCount();
     CProgramProcess process;
-    ASSERT_TRUE(process.Start(m_program, stop.arguments));
+    ASSERT_TRUE(process.Start(m_program, stop.arguments,
+                              {.bErrOnTerminal = stop.bOnTerminal, .terminalColumns = 40}));
     EXPECT_TRUE(server.WaitForRequests(asked + 1, std::chrono::seconds(60)));
-    process.Signal(stop.signal);
     SProgramRun run;
+    if (stop.bSweepEnded) {
+      EXPECT_TRUE(process.ReadUntil(
+          run,
+          [](const SProgramRun& seen) {
+            return seen.err.find("probes still") != std::string::npos;
+          },
+          kRunBound))
+          << run.err;
+    }
+    process.Signal(stop.signal);
     ASSERT_TRUE(process.Finish(run, kCloseBound)) << "did not end after the signal";
-    EXPECT_EQ(run.status, 130) << run.err;
+    EXPECT_EQ(run.status, 128 + stop.signal) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    if (stop.bOnTerminal) {
+      EXPECT_EQ(TerminalScreen(run.err, 40), Strings{}) << run.err;
+    } else {
+      EXPECT_EQ(run.err, "");
+    }
     EXPECT_EQ(ReadFile(m_conf), before);
     EXPECT_EQ(ListDirectory(m_directory.Path()),
               (std::set<std::string>{"conf.dat", "trevask-find"}));
@@ -333,7 +382,7 @@ TEST_F(FinderRunTest, StopSignalsEndTheRunWith130AndNothingWritten) {
 // a found server: the stop must release that worker, or joining it waits for ever.
 TEST_F(FinderRunTest, StopWhileAWorkerWaitsToHandOverAServerEndsWithNothingWritten) {
   ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
-  ASSERT_TRUE(m_nbns.Add("127.0.0.5", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nbns.Add("192.0.2.5", EAnswer::kNodeStatus));
   StartHosts();
   // Both ports at the gate: should a probe run out of time before the gate opens, the next waits.
   // The servers end before the gate they hold requests at.
@@ -342,7 +391,7 @@ TEST_F(FinderRunTest, StopWhileAWorkerWaitsToHandOverAServerEndsWithNothingWritt
   for (unsigned short port : {80, 81}) {
     CHttpTestServer& server = ports[port - 80];
     server.ServeAtGate("*", gate, 200, "1.0");
-    ASSERT_TRUE(server.Start("127.0.0.5", port));
+    ASSERT_TRUE(server.Start("192.0.2.5", port));
   }
 
   CProgramProcess process;
@@ -360,11 +409,108 @@ TEST_F(FinderRunTest, StopWhileAWorkerWaitsToHandOverAServerEndsWithNothingWritt
   ExpectNothingWritten();
 }
 
+TEST_F(FinderRunTest, AFailedWriteEndsTheRunWithTwoAndSaysWhy) {
+  using EOut = SProgramStreams::EOut;
+  struct SOutputCase {
+    const char* name;
+    Strings arguments;
+    EOut out;
+    const char* said;  // the one line left on the terminal
+  };
+  const SOutputCase cases[] = {
+      {"a search to a full disk", {"--save"}, EOut::kFile, "No space left on device"},
+      {"--json to a full disk", {"--json", "--save"}, EOut::kFile, "No space left on device"},
+      {"a search to a closed output", {"--save"}, EOut::kClosed, "Bad file descriptor"},
+      {"--remembered to a full disk", {"--remembered"}, EOut::kFile, "No space left on device"},
+      {"--help to a full disk", {"--help"}, EOut::kFile, "No space left on device"},
+      {"--version to a closed output", {"--version"}, EOut::kClosed, "Bad file descriptor"},
+  };
+  AddHost("192.0.2.5", EAnswer::kNodeStatus, "1.0");
+  m_http.back()->ServeStatus("/tarvolo", 200, "the application");  // for the re-probe
+  StartHosts();
+  for (const SOutputCase& output : cases) {
+    SCOPED_TRACE(output.name);
+    ASSERT_TRUE(WriteFile(m_conf, ConfWith({"http://192.0.2.5/tarvolo"})));
+    const std::string before = ReadFile(m_conf);
+    const SProgramRun run = Run(output.arguments, {.out = output.out,
+                                                   .outFile = "/dev/full",
+                                                   .bErrOnTerminal = true,
+                                                   .terminalColumns = 100});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(TerminalScreen(run.err, 100),
+              Strings{std::string("trevask-find: standard output: ") + output.said})
+        << run.err;
+    EXPECT_EQ(ReadFile(m_conf), before) << "a list the reader did not get is not saved";
+  }
+}
+
+TEST_F(FinderRunTest, APipeClosedEarlyEndsTheRunAt141Silently) {
+  // .5 is found at once; .9's version file is held until the reader has gone, as `head -n 1`
+  // goes after the first line.
+  CRequestGate gate(0, std::chrono::seconds(60));
+  AddHost("192.0.2.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("192.0.2.9", EAnswer::kNodeStatus);
+  Serve("192.0.2.9", 80).ServeAtGate(kVersionPath, gate, 200, "2.0");
+  StartHosts();
+  ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
+  CProgramProcess process;
+  ASSERT_TRUE(
+      process.Start(m_program, {"--save"}, {.bErrOnTerminal = true, .terminalColumns = 60}));
+  SProgramRun run;
+  ASSERT_TRUE(process.ReadUntil(
+      run, [](const SProgramRun& seen) { return seen.out.find('\n') != std::string::npos; },
+      kRunBound));
+  EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n");
+  process.CloseOutput();
+  gate.Open();
+  ASSERT_TRUE(process.Finish(run, kRunBound));
+  EXPECT_EQ(run.status, 141) << run.err;
+  EXPECT_EQ(TerminalScreen(run.err, 60), Strings{}) << run.err;
+  ExpectNothingWritten();
+}
+
+TEST_F(FinderRunTest, TheProgressLineFitsTheTerminalAndLeavesNothingBehind) {
+  for (const unsigned short columns : {40, 100}) {
+    SCOPED_TRACE(columns);
+    // The server is found after the sweep, so that the longest progress line (the probes still
+    // running) is on the screen first: one of the sweep's last addresses, its answer held until
+    // then.
+    CRequestGate gate(0, std::chrono::seconds(60));
+    CNodeStatusResponders nbns;
+    ASSERT_TRUE(nbns.Add("192.0.2.250", EAnswer::kNodeStatus));
+    ASSERT_TRUE(nbns.Start());
+    CHttpTestServer web;
+    ASSERT_TRUE(web.Start("192.0.2.250", 80));
+    web.ServeAtGate(kVersionPath, gate, 200, "1.0");
+    CProgramProcess process;
+    ASSERT_TRUE(process.Start(m_program, {}, {.bErrOnTerminal = true, .terminalColumns = columns}));
+    SProgramRun run;
+    EXPECT_TRUE(process.ReadUntil(
+        run, [](const SProgramRun& seen) { return seen.err.find("probes") != std::string::npos; },
+        kRunBound))
+        << run.err;
+    gate.Open();
+    ASSERT_TRUE(process.Finish(run, kRunBound));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "http://192.0.2.250/tarvolo\n");
+    EXPECT_EQ(TerminalScreen(run.err, columns), Strings{}) << run.err;
+    // Redrawn in place: never a row of its own, never a character in the last column.
+    EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
+    std::size_t longest = 0;
+    for (std::size_t start = 0; start < run.err.size();) {
+      const std::size_t end = std::min(run.err.find('\r', start), run.err.size());
+      longest = std::max(longest, end - start);
+      start = end + 1;
+    }
+    EXPECT_LT(longest, columns) << run.err;
+  }
+}
+
 TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {
   ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
-  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
-  AddHost("127.0.0.9", EAnswer::kNodeStatus, "", "2.0");
-  AddHost("127.0.0.200", EAnswer::kNodeStatus, "3.0");
+  AddHost("192.0.2.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("192.0.2.9", EAnswer::kNodeStatus, "", "2.0");
+  AddHost("192.0.2.200", EAnswer::kNodeStatus, "3.0");
   StartHosts();
   const SProgramRun run = Run({"--save"});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -378,34 +524,34 @@ TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {
 TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
   CPortTaker window;
   ASSERT_TRUE(window.Take()) << "the re-probe needs no search port: a window may hold it";
-  AddHost("127.0.0.7", EAnswer::kNodeStatus);  // counts the sweep's requests, if any came
+  AddHost("192.0.2.7", EAnswer::kNodeStatus);  // counts the sweep's requests, if any came
   StartHosts();
   // The remembered URL itself is asked (the application's page), the version file for --json.
-  CHttpTestServer& live7 = Serve("127.0.0.7", 80);
+  CHttpTestServer& live7 = Serve("192.0.2.7", 80);
   live7.ServeStatus("/tarvolo", 200, "the application");
   live7.ServeStatus(kVersionPath, 200, "7.0");
-  Serve("127.0.0.9", 81).ServeStatus("*", 200, "9.0\n");
-  Serve("127.0.0.6", 80).ServeStatus("*", 200, "6.0\n");
+  Serve("192.0.2.9", 81).ServeStatus("*", 200, "9.0\n");
+  Serve("192.0.2.6", 80).ServeStatus("*", 200, "6.0\n");
   const std::string conf =
-      ConfWith({"http://127.0.0.7/tarvolo", "http://127.0.0.8/tarvolo", "ftp://127.0.0.7/tarvolo",
-                "http://127.0.0.9:81/tarvolo", "http://127.0.0.6/tarvolo"});
+      ConfWith({"http://192.0.2.7/tarvolo", "http://192.0.2.8/tarvolo", "ftp://192.0.2.7/tarvolo",
+                "http://192.0.2.9:81/tarvolo", "http://192.0.2.6/tarvolo"});
   ASSERT_TRUE(WriteFile(m_conf, conf));
 
   const SProgramRun run = Run({"--remembered"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(Lines(run.out), (Strings{"http://127.0.0.7/tarvolo", "http://127.0.0.9:81/tarvolo",
-                                     "http://127.0.0.6/tarvolo"}));
+  EXPECT_EQ(Lines(run.out), (Strings{"http://192.0.2.7/tarvolo", "http://192.0.2.9:81/tarvolo",
+                                     "http://192.0.2.6/tarvolo"}));
   EXPECT_EQ(run.err, "");
   const SProgramRun json = Run({"--remembered", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(Lines(json.out),
-            (Strings{R"({"url":"http://127.0.0.7/tarvolo","address":"127.0.0.7","port":80,)"
+            (Strings{R"({"url":"http://192.0.2.7/tarvolo","address":"192.0.2.7","port":80,)"
                      R"("version":"7.0","name":null,"mac":null})",
-                     R"({"url":"http://127.0.0.9:81/tarvolo","address":"127.0.0.9","port":81,)"
+                     R"({"url":"http://192.0.2.9:81/tarvolo","address":"192.0.2.9","port":81,)"
                      R"("version":"9.0","name":null,"mac":null})",
-                     R"({"url":"http://127.0.0.6/tarvolo","address":"127.0.0.6","port":80,)"
+                     R"({"url":"http://192.0.2.6/tarvolo","address":"192.0.2.6","port":80,)"
                      R"("version":"6.0","name":null,"mac":null})"}));
-  EXPECT_EQ(m_nbns.RequestsTo("127.0.0.7"), 0) << "--remembered sweeps nothing";
+  EXPECT_EQ(m_nbns.RequestsTo("192.0.2.7"), 0) << "--remembered sweeps nothing";
   EXPECT_EQ(ReadFile(m_conf), conf);
 }
 
@@ -530,12 +676,12 @@ TEST_F(FinderRunTest, RememberedTellsMissingSettingsFromBrokenOnes) {
 // A save that writes nothing is an error, said after the servers were printed; a damaged file is
 // simply replaced, and --config names the file to write.
 TEST_F(FinderRunTest, SaveThatWritesNothingIsAnErrorAfterTheServers) {
-  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("192.0.2.5", EAnswer::kNodeStatus, "1.0");
   StartHosts();
   CAsNobody nobody;
   ASSERT_TRUE(nobody.Prepare(m_directory.Path(), m_program)) << "needs setpriv and nobody";
   const std::string other = m_directory.File("other.dat");
-  const std::string saved = ConfWith({"http://127.0.0.5/tarvolo"});
+  const std::string saved = ConfWith({"http://192.0.2.5/tarvolo"});
   struct SSaveCase {
     const char* name;
     std::function<void()> arrange;
@@ -582,7 +728,7 @@ TEST_F(FinderRunTest, SaveThatWritesNothingIsAnErrorAfterTheServers) {
             ? RunProgram("/usr/bin/setpriv", nobody.Command(m_program, arguments), kRunBound)
             : Run(arguments);
     EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.out, "http://127.0.0.5/tarvolo\n");
+    EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n");
     EXPECT_EQ(run.err, c.err);
     if (!c.written.empty()) EXPECT_EQ(ReadFile(c.file), c.written);
   }
@@ -689,11 +835,11 @@ TEST_F(FinderRunTest, InstalledCopyAddsTheAdministratorsServersToTheUsers) {
 }
 
 TEST_F(FinderRunTest, ProgressGoesToATerminalAndIsClearedAtTheEnd) {
-  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  AddHost("192.0.2.5", EAnswer::kNodeStatus, "1.0");
   StartHosts();
   const SProgramRun run = Run({}, /*stderrOnTerminal=*/true);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "http://127.0.0.5/tarvolo\n") << "the progress never reaches the pipe";
+  EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n") << "the progress never reaches the pipe";
   EXPECT_NE(run.err.find("/254 addresses"), std::string::npos) << run.err;
   // Redrawn in place: no line end; the last thing drawn is blanks over the line.
   EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
