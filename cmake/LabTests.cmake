@@ -17,6 +17,8 @@ endfunction()
 set(finder_lab_cases
   Search.test_prints_exactly_the_servers_the_window_finds_and_writes_nothing
   Json.test_lines_parse_and_the_odd_hosts_versions_are_escaped
+  Networks.test_the_finder_and_the_window_find_the_servers_of_every_network
+  Routed.test_a_named_network_the_client_is_not_on_is_searched_alone
   Hostile.test_the_servers_are_found_through_the_flood_and_the_odd_web_servers
   Statuses.test_nothing_found_exits_with_1
   Output.test_a_full_disk_ends_the_run_with_2_and_one_line

@@ -103,6 +103,10 @@ class Lab:
     def address(self, name):
         return self._lab("address", name).strip()
 
+    def network(self, name):
+        """The three octets of a lab network: lan, lan2 to lan8, far."""
+        return self._lab("network", name).strip()
+
     def stop(self, host):
         self._lab("stop", host)
 

@@ -2,8 +2,9 @@
 """The NetBIOS side of a lab host that is not run by Samba.
 
 Listens on UDP 137 of the host's own address and, for every node-status request, does what the
-host's row of the lab table says: answer with a well-formed node-status response, answer with
-random bytes, answer twice in a row, or flood the asking port with datagrams. Every answer goes to
+host's row of the lab table says: answer with a well-formed node-status response (its name and
+the MAC of its own card), answer with random bytes, answer twice in a row, or flood the asking
+port with datagrams. Every answer goes to
 the sender of the request, so nothing ever leaves the lab.
 
 Every loop is bounded: the process ends by itself after --lifetime seconds, and a flood sends at
@@ -16,6 +17,7 @@ import socket
 import struct
 import sys
 import time
+from pathlib import Path
 
 NBSTAT_QUESTION_TAIL = b"\x00\x21\x00\x01"  # type NBSTAT, class IN
 HEADER_SIZE = 12
@@ -35,7 +37,17 @@ def is_node_status_request(data):
     return not is_response and opcode == 0 and data[-4:] == NBSTAT_QUESTION_TAIL
 
 
-def node_status_response(request, host_name):
+def own_mac(device="eth0"):
+    """The MAC of the host's card, as a real machine puts its own in the answer; when the card
+    cannot be read, a locally administered one."""
+    try:
+        return bytes.fromhex(Path(f"/sys/class/net/{device}/address").read_text().strip()
+                             .replace(":", ""))
+    except (OSError, ValueError):
+        return bytes.fromhex("020000000001")
+
+
+def node_status_response(request, host_name, mac):
     """An RFC 1002 node-status response naming the host, a workstation and a file server."""
     transaction_id = request[0:2]
     header = transaction_id + struct.pack(">HHHHH", 0x8400, 0, 1, 0, 0)
@@ -46,7 +58,7 @@ def node_status_response(request, host_name):
     rdata = bytes([len(names)])
     for name, flags in zip(names, name_flags):
         rdata += name + struct.pack(">H", flags)
-    rdata += bytes.fromhex("020000000001") + bytes(40)  # unit id (MAC), then zeroed statistics
+    rdata += mac + bytes(40)  # unit id (MAC), then zeroed statistics
     record = question_name + struct.pack(">HHIH", 0x21, 1, 0, len(rdata)) + rdata
     return header + record
 
@@ -80,6 +92,7 @@ def serve(args):
     log(f"listening on {args.address}:137 as {args.mode}")
     deadline = time.monotonic() + args.lifetime
     flooded = False
+    mac = own_mac()
     while time.monotonic() < deadline:
         sock.settimeout(max(0.1, min(1.0, deadline - time.monotonic())))
         try:
@@ -90,11 +103,11 @@ def serve(args):
             continue
         log(f"request from {sender[0]}:{sender[1]}")
         if args.mode == "answer":
-            sock.sendto(node_status_response(data, args.name), sender)
+            sock.sendto(node_status_response(data, args.name, mac), sender)
         elif args.mode == "garbage":
             sock.sendto(os.urandom(37), sender)
         elif args.mode == "twice":
-            answer = node_status_response(data, args.name)
+            answer = node_status_response(data, args.name, mac)
             sock.sendto(answer, sender)
             sock.sendto(answer, sender)
         elif args.mode == "flood" and not flooded:

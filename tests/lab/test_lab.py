@@ -132,12 +132,14 @@ class LabTool(unittest.TestCase):
         labcase.needs_root()
         work = labrun.temp_dir("trevask-lab-test-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        lab = labrun.Lab(work / "lab", ["single", "flood"])
+        # A host on a further network of the client and the far network's router too.
+        lab = labrun.Lab(work / "lab", ["single", "flood", "net2web81", "farweb81"])
         lab.up()
         self.addCleanup(lab.down)
         pids = [int(line.split()[0]) for line in (work / "lab" / "pids").read_text().splitlines()]
         namespaces = (work / "lab" / "namespaces").read_text().split()
         self.assertGreater(len(pids), 0)
+        self.assertIn(lab.namespace("router"), namespaces)
         client = subprocess.Popen(lab.exec_argv("client", ["sleep", "300"]))  # a caller's process
         self.addCleanup(client.wait)
         lab.down()

@@ -87,6 +87,35 @@ class FinderCase(unittest.TestCase):
         self.assertEqual(len(urls), len(set(urls)), f"printed twice: {urls}")
         self.assertCountEqual(urls, expected)
 
+    def json_servers(self, *args, expected=None):
+        """Runs the finder with --json and args; its lines must be exactly the expected servers
+        (the lab's, unless given), each with every key. Answers them parsed, by address."""
+        status, printed, stderr = self.finder().run("--json", *args)
+        self.assertEqual(status, 0, stderr)
+        servers = [json.loads(line) for line in printed]
+        for server in servers:
+            self.assertEqual(set(server), {"url", "address", "port", "version", "name", "mac"})
+        self.assert_found_exactly([server["url"] for server in servers],
+                                  self.lab.expected() if expected is None else expected)
+        return {server["address"]: server for server in servers}
+
+    def card_mac(self, host):
+        """The MAC of the host's network card, as its namespace shows it."""
+        argv = self.lab.exec_argv(host, ["cat", "/sys/class/net/eth0/address"])
+        return labrun.run(argv).stdout.strip()
+
+    def assert_identity(self, servers, host, name, mac):
+        server = servers[self.lab.address(host)]
+        self.assertEqual((server["name"], server["mac"]), (name, mac), host)
+
+    def assert_identities(self, servers, nmbd_hosts, answering_hosts):
+        """nmbd names the host and sends no MAC (all zeros); the lab's own responder names the
+        host and its card's MAC."""
+        for host in nmbd_hosts:
+            self.assert_identity(servers, host, host.upper(), None)
+        for host in answering_hosts:
+            self.assert_identity(servers, host, host.upper(), self.card_mac(host))
+
 
 class Search(FinderCase):
     def test_prints_exactly_the_servers_the_window_finds_and_writes_nothing(self):
@@ -109,7 +138,7 @@ class Json(FinderCase):
         self.assert_found_exactly([server["url"] for server in servers], self.lab.expected())
         versions = {}
         for server in servers:
-            self.assertEqual(set(server), {"url", "address", "port", "version"})
+            self.assertEqual(set(server), {"url", "address", "port", "version", "name", "mac"})
             port = f":{server['port']}" if server["port"] != 80 else ""
             self.assertEqual(server["url"], f"http://{server['address']}{port}/tarvolo")
             versions[server["address"]] = server["version"]
@@ -121,6 +150,43 @@ class Json(FinderCase):
         self.assertEqual(versions[address("endless")], ("endless version text " * 4)[:64])
         odd = "\x1b[31m9.9\x07\t\"quoted\" \\ \ufffd\x85"
         self.assertEqual(versions[address("oddversion")], odd + "x" * (64 - len(odd)))
+        by_address = {server["address"]: server for server in servers}
+        self.assert_identities(by_address, ["samba81"], ["web80", "twice", "endless"])
+        # Random bytes for an answer still make a server, of no known name.
+        self.assert_identity(by_address, "garbage", None, None)
+
+
+class Networks(FinderCase):
+    # A client on three networks: the lab's lan with its single set, lan2 (nmbd and the lab's
+    # responder) and lan3.
+    hosts = ("single", "multi")
+    display = True
+
+    def test_the_finder_and_the_window_find_the_servers_of_every_network(self):
+        servers = self.json_servers()
+        self.assertEqual(len({address.rsplit(".", 1)[0] for address in servers}), 3, servers)
+        self.assert_identities(servers, ["net2samba"], ["web80", "net2web81", "net3web"])
+        window = self.window()
+        window.start_search()
+        found = labrun.conf_urls(window.wait_conf())
+        self.assert_found_exactly(found, self.lab.expected())
+        code, _ = window.close()
+        self.assertEqual(code, 0, window.stderr())
+
+
+class Routed(FinderCase):
+    # The far network lies behind the lab's router: the client has a route to it, no address.
+    hosts = ("single", "far")
+
+    def test_a_named_network_the_client_is_not_on_is_searched_alone(self):
+        far = self.lab.address("farsamba").rsplit(".", 1)[0]
+        expected = [url for url in self.lab.expected() if f"//{far}." in url]
+        self.assertEqual(len(expected), 2)
+        servers = self.json_servers(f"{far}.0/24", expected=expected)
+        self.assert_identities(servers, ["farsamba"], ["farweb81"])
+        for host in ("web80", "notfound", "noweb"):
+            self.assertNotIn("request from", self.lab.log(host, "netbios"),
+                             "only the named network is swept")
 
 
 class Hostile(FinderCase):
