@@ -30,16 +30,11 @@ struct SLongOption {
 };
 
 constexpr SLongOption kLongOptions[] = {
-    {"json", EOption::kJson, false},
-    {"remembered", EOption::kRemembered, false},
-    {"save", EOption::kSave, false},
-    {"config", EOption::kConfig, true},
-    {"wait", EOption::kWait, true},
-    {"rate", EOption::kRate, true},
-    {"fast", EOption::kFast, false},
-    {"whole-networks", EOption::kWholeNetworks, false},
-    {"file", EOption::kFile, true},
-    {"help", EOption::kHelp, false},
+    {"json", EOption::kJson, false},       {"remembered", EOption::kRemembered, false},
+    {"save", EOption::kSave, false},       {"config", EOption::kConfig, true},
+    {"wait", EOption::kWait, true},        {"rate", EOption::kRate, true},
+    {"fast", EOption::kFast, false},       {"whole-networks", EOption::kWholeNetworks, false},
+    {"file", EOption::kFile, true},        {"help", EOption::kHelp, false},
     {"version", EOption::kVersion, false},
 };
 

@@ -197,11 +197,27 @@ TEST(FinderOptionsTest, ConfigNamesTheSettingsFileOfTheReprobeOrTheSave) {
 
 TEST(FinderOptionsTest, UsageNamesEveryOptionAndTheWaitLimits) {
   const std::string usage = FinderUsage();
-  for (const char* named :
-       {"-j, --json", "--remembered", "--save", "--config FILE", "-w, --wait MS", "-h, --help",
-        "-V, --version", "20 to 10000", "default 20", "4321", "130", "143", "129", "141",
-        "[NETWORK]...", "-f, --file FILE", "--whole-networks", "--fast", "--rate N",
-        "10 to 20000", "default 2000"}) {
+  for (const char* named : {"-j, --json",
+                            "--remembered",
+                            "--save",
+                            "--config FILE",
+                            "-w, --wait MS",
+                            "-h, --help",
+                            "-V, --version",
+                            "20 to 10000",
+                            "default 20",
+                            "4321",
+                            "130",
+                            "143",
+                            "129",
+                            "141",
+                            "[NETWORK]...",
+                            "-f, --file FILE",
+                            "--whole-networks",
+                            "--fast",
+                            "--rate N",
+                            "10 to 20000",
+                            "default 2000"}) {
     EXPECT_NE(usage.find(named), std::string::npos) << named;
   }
 }
