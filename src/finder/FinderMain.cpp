@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "FinderExitStatus.h"
-#include "FinderLoop.h"
 #include "FinderOptions.h"
 #include "FinderOutput.h"
 #include "FinderPlatform.h"

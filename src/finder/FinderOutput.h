@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
-#include "FinderExitStatus.h"
+// What became of standard output.
+enum class EOutputFailure {
+  kNone,
+  kClosed,  // its reader went away (a closed pipe): the run ends as other tools do then
+  kError,   // a write failed otherwise (a full disk, a descriptor that cannot be written)
+};
 
 // What the finder writes, from its main thread only: the servers' lines on standard output, each
 // flushed at once, and nothing else there; errors on standard error; and, when standard error is

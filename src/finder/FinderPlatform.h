@@ -1,8 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 
-// What the finder takes from its platform beyond the core and its wait (FinderLoop.h).
+#include "NativeSocket.h"
+
+// What the finder takes from its platform beyond the core: its standard streams, its terminal,
+// the socket layer and the main thread's wait.
 
 // First thing in main: descriptors 0 to 2 are made valid where they were closed, so that no file
 // or socket of the program can take their numbers and receive what is meant for standard output;
@@ -30,4 +35,33 @@ class CSocketLayer {
 
  private:
   bool m_bStarted = false;
+};
+
+// What the finder's main thread waits on: the search socket, and a wake-up given by the search's
+// threads when they hand it a call and by a stop request (Ctrl-C, SIGTERM or SIGHUP; on Windows
+// Ctrl-C, Ctrl-Break or the console closing). Every wait is bounded by its caller's limit.
+//
+// One loop per process: its constructor takes the stop requests over until it is destroyed.
+class CFinderLoop {
+ public:
+  CFinderLoop();
+  ~CFinderLoop();
+  CFinderLoop(const CFinderLoop&) = delete;
+  CFinderLoop& operator=(const CFinderLoop&) = delete;
+
+  // False when the wake-up could not be made; the loop cannot be used then.
+  bool IsReady() const;
+  // Any thread: the current or the next Wait returns at once.
+  void Wake();
+  // True once a stop has been requested; it stays so.
+  bool StopRequested() const { return StopSignal() != 0; }
+  // The signal of the first stop request (SIGINT for every stop of a Windows console), else 0.
+  int StopSignal() const;
+  // Waits until socket (kNoSocket: none) is readable, a wake-up or a stop request comes, or limit
+  // passes. True when the socket is readable.
+  bool Wait(NativeSocket socket, std::chrono::milliseconds limit);
+
+ private:
+  struct SPlatform;
+  std::unique_ptr<SPlatform> m_platform;
 };

@@ -6,17 +6,26 @@
 #include <vector>
 
 #include "ConfigStore.h"
-#include "FinderLoop.h"
 #include "FinderOutput.h"
 #include "FinderPlatform.h"
 #include "FinderRuns.h"
-#include "FinderSettings.h"
 #include "ProbeAbort.h"
+#include "ProbeServer.h"
 #include "RememberedServers.h"
+#include "Search.h"
 #include "ServerLine.h"
-#include "VersionFile.h"
 
 namespace {
+
+// What the version file of the server at serverUrl ("http://ADDRESS[:81]/tarvolo") holds, asked
+// with the search's own probe and bounds under abort; empty when it gives nothing. For --json:
+// the re-probe asks the server's page, not its version file.
+std::optional<std::string> FetchVersionFile(const std::string& serverUrl, CProbeAbort& abort) {
+  std::string body =
+      ProbeServer(serverUrl + "/version.txt", std::string(), kProbeTimeoutSeconds, &abort);
+  if (body.empty()) return std::nullopt;
+  return body;
+}
 
 // The answers of the re-probe, by the entry's place in the remembered list; filled by the
 // probe's threads.

@@ -1,19 +1,84 @@
+#include "FinderSearch.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ConfigStore.h"
-#include "FinderLoop.h"
 #include "FinderOutput.h"
+#include "FinderPlatform.h"
 #include "FinderRuns.h"
-#include "FinderSearchState.h"
-#include "FinderSearchWindow.h"
-#include "FinderSettings.h"
 #include "LocalNetworks.h"
 #include "NamedNetworks.h"
 #include "Search.h"
+#include "ServerLine.h"
 #include "UdpSocket.h"
+
+CFinderSearchState::CFinderSearchState(CFinderOutput& output, bool json)
+    : m_output(output), m_bJson(json) {}
+
+void CFinderSearchState::ServerFound(const SFoundServer& server) {
+  if (m_output.Failed()) return;
+  if (!m_output.PrintServer(ServerLine(server.url, m_bJson, server.versionFile, server.host))) {
+    // The reader has not seen the list: a completion that still comes saves none of it.
+    m_found.clear();
+    return;
+  }
+  m_found.insert(m_found.begin(), server.url);
+}
+
+std::string CFinderSearchState::ProgressText() const {
+  return SweepProgressText(m_progress.Swept(), m_progress.Total(), m_progress.Ended(),
+                           m_found.size());
+}
+
+CFinderSearchWindow::CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop)
+    : m_state(state), m_loop(loop) {}
+
+bool CFinderSearchWindow::OnMainThread(const std::function<void()>& call) {
+  return m_calls.Run(call, [this] { m_loop.Wake(); });
+}
+
+void CFinderSearchWindow::RunQueuedCalls() {
+  m_calls.RunQueuedCalls();
+}
+
+void CFinderSearchWindow::ShowSearchStarted() {}
+
+// The finder checks for a local network before it starts a search.
+void CFinderSearchWindow::ShowNoLocalAddress() {}
+
+// A terminal keeps no log.
+void CFinderSearchWindow::LogSweptAddress(const std::string&) {}
+
+void CFinderSearchWindow::LogSearchInterrupted() {}
+
+void CFinderSearchWindow::ReportSweepProgress(int swept, int total) {
+  m_state.Progress().Report(swept, total);
+}
+
+void CFinderSearchWindow::ReportSweepEnded() {
+  m_state.Progress().ReportEnded();
+}
+
+void CFinderSearchWindow::ReportServerFound(const SFoundServer& server) {
+  OnMainThread([&] { m_state.ServerFound(server); });
+}
+
+// A terminal opens nothing, not even a lone server: the lines are out already.
+void CFinderSearchWindow::ShowSearchFinished(const std::vector<std::string>&) {
+  OnMainThread([this] { m_state.SearchFinished(); });
+}
+
+void CFinderSearchWindow::ShowSearchEnded() {
+  OnMainThread([this] { m_state.SearchEnded(); });
+}
+
+void CFinderSearchWindow::CancelPendingCalls() {
+  m_calls.Cancel();
+}
 
 namespace {
 

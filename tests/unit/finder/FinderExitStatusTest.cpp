@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FinderExitStatus.h"
+#include "FinderRuns.h"
 
 namespace {
 

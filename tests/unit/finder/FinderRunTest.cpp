@@ -730,7 +730,9 @@ TEST_F(FinderRunTest, SaveThatWritesNothingIsAnErrorAfterTheServers) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n");
     EXPECT_EQ(run.err, c.err);
-    if (!c.written.empty()) EXPECT_EQ(ReadFile(c.file), c.written);
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadFile(c.file), c.written);
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(m_conf)) << "--config wrote only the file it named";
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "JsonText.h"
+#include "ServerLine.h"
 
 namespace {
 
