@@ -318,6 +318,77 @@ class Remembered(FinderCase):
             self.assertNotIn("request from", self.lab.log(host, "netbios"), "it sweeps nothing")
 
 
+class Settings(FinderCase):
+    # A copy of its own keeps conf.dat beside it; --config names another file. A conf.dat that is
+    # not there is nothing remembered yet; one that is there but cannot be used is an error, which
+    # a check must not take for servers that are down, and a --save that writes nothing too.
+    hosts = ("single",)
+
+    def test_remembered_and_save_with_missing_broken_and_named_settings(self):
+        finder = self.finder()
+        conf, other = finder.conf, finder.dir / "other.dat"
+        found = self.lab.expected()
+        live = [f"http://{self.lab.address('web80')}/tarvolo"]
+        saved = labrun.expected_conf(found).encode()
+
+        def write(path, text):
+            return lambda: path.write_bytes(text.encode())
+
+        def cause(path, text):
+            return [f"trevask-find: {self.program_path(path)}: {text}"]
+
+        unwritable = "cannot be written; the servers found are not remembered"
+        # name, arrange, arguments, status, standard output, standard error, file: what it holds
+        # afterwards (None: not there; unchanged: as arranged)
+        unchanged = object()
+        cases = [
+            ("missing", None, ["--remembered"], 1, [], [], (conf, None)),
+            ("damaged", write(conf, "[USER]\r\nip=x\r\n[USER]\r\n"), ["--remembered"], 2, [],
+             cause(conf, "not a settings file this program can read (line 3)"),
+             (conf, unchanged)),
+            ("a directory", conf.mkdir, ["--remembered"], 2, [], cause(conf, "Is a directory"),
+             None),
+            ("one live entry", write(conf, labrun.expected_conf(live)), ["--remembered"], 0, live,
+             [], (conf, unchanged)),
+            ("--config names another file", write(other, labrun.expected_conf(live)),
+             ["--remembered", "--config", self.program_path(other)], 0, live, [],
+             (conf, None)),
+            ("--config names a missing file", None,
+             ["--remembered", "--config", self.program_path(other)], 2, [],
+             cause(other, "No such file or directory"), (other, None)),
+            ("--save, missing", None, ["--save"], 0, found, [], (conf, saved)),
+            ("--save, damaged", write(conf, "[USER]\n[USER]\n"), ["--save"], 0, found, [],
+             (conf, saved)),
+            ("--save, a directory", conf.mkdir, ["--save"], 2, found, cause(conf, unwritable),
+             None),
+            ("--save --config", None, ["--save", "--config", self.program_path(other)], 0, found,
+             [], (other, saved)),
+        ]
+        for name, arrange, arguments, status, out, err, file in cases:
+            for path in (conf, other):
+                if path.is_dir():
+                    shutil.rmtree(path)
+                path.unlink(missing_ok=True)
+            if arrange:
+                arrange()
+            before = conf.read_bytes() if conf.is_file() else None
+            got_status, printed, stderr = finder.run(*arguments)
+            self.assertEqual(got_status, status, f"{name}: {stderr}")
+            self.assertEqual(printed, out, name)
+            self.assertEqual(stderr.splitlines(), err, name)
+            if file is not None:
+                path, expected = file
+                expected = before if expected is unchanged else expected
+                self.assertEqual(path.read_bytes() if path.exists() else None, expected, name)
+        self.assertFalse(conf.exists(), "--config wrote only the file it named")
+
+    def program_path(self, path):
+        """A file's name as the program names it: under Wine, on the drive that maps the root."""
+        if is_windows_program(FINDER):
+            return "Z:" + str(path).replace("/", "\\")
+        return str(path)
+
+
 def main():
     global FINDER, WINDOW
     parser = argparse.ArgumentParser()
