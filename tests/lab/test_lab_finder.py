@@ -29,6 +29,8 @@ from labrun import is_windows_program  # noqa: E402
 
 FINDER = None
 WINDOW = None
+# Where the package installs the programs (the build's configured bin directory).
+INSTALLED_BINDIR = None
 VERSION = "3.1.4 lab build"  # the first line of the lab's nginx version file
 
 
@@ -389,13 +391,72 @@ class Settings(FinderCase):
         return str(path)
 
 
+class ConfiguredFinder(finderrun.Finder):
+    """trevask-find with the user's settings directory (XDG_CONFIG_HOME) and the administrator's
+    (XDG_CONFIG_DIRS) given. Installed, it runs as the package installs it: its work directory is
+    bound over the install directory in a mount namespace of the run's own, so that the copy
+    there is the installed one, which adds the administrator's list to the user's. The machine's
+    own install directory is never touched."""
+
+    def __init__(self, lab, binary, work_dir, config_home, config_dirs, installed):
+        super().__init__(lab, binary, work_dir)
+        self.config = {"XDG_CONFIG_HOME": str(config_home), "XDG_CONFIG_DIRS": str(config_dirs)}
+        self.installed = installed
+
+    def command(self, args):
+        if not self.installed:
+            return super().command(args)
+        program = f"{INSTALLED_BINDIR}/{self.binary.name}"
+        return ["unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                f'mount --bind "$0" "{INSTALLED_BINDIR}" && exec "{program}" "$@"',
+                str(self.dir), *args]
+
+    def environment(self):
+        return {**super().environment(), **self.config}
+
+
+class AdministratorsList(FinderCase):
+    # Servers on a network the client is not on, reached only through the lab's router.
+    hosts = ("single", "far")
+
+    def test_an_installed_copy_prints_the_administrators_far_servers(self):
+        skip_unless(not is_windows_program(FINDER), "the installed .exe is test_lab_windows's")
+        skip_unless(INSTALLED_BINDIR, "no install directory given (--installed-bindir)")
+        address = self.lab.address
+        servers = [f"http://{address('farsamba')}/tarvolo",
+                   f"http://{address('farweb81')}:81/tarvolo"]
+        home, machine = self.work / "home", self.work / "etc" / "trevask" / "conf.dat"
+        home.mkdir()
+        machine.parent.mkdir(parents=True)
+        machine.write_bytes(labrun.expected_conf(servers).encode())
+
+        def finder(name, installed):
+            finder = ConfiguredFinder(self.lab, FINDER, self.work / name, home,
+                                      machine.parents[1], installed)
+            self.running.append(finder)
+            return finder
+
+        status, printed, stderr = finder("installed", True).run("--remembered")
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(printed, servers)
+        self.assertEqual(stderr, "")
+        self.assertEqual(machine.read_bytes(), labrun.expected_conf(servers).encode(),
+                         "the administrator's list is never written")
+        self.assertEqual(list(home.iterdir()), [], "nor is a list of the user's made")
+        for host in ("farsamba", "farweb81", "web80"):
+            self.assertNotIn("request from", self.lab.log(host, "netbios"), "it sweeps nothing")
+        # A copy of its own keeps its settings beside it: the administrator's list is not its.
+        self.assertEqual(finder("portable", False).run("--remembered"), (1, [], ""))
+
+
 def main():
-    global FINDER, WINDOW
+    global FINDER, WINDOW, INSTALLED_BINDIR
     parser = argparse.ArgumentParser()
     parser.add_argument("--finder", default=os.environ.get("TREVASK_FIND"))
     parser.add_argument("--window", default=os.environ.get("TREVASK_BINARY"))
+    parser.add_argument("--installed-bindir")
     args, rest = parser.parse_known_args()
-    FINDER, WINDOW = args.finder, args.window
+    FINDER, WINDOW, INSTALLED_BINDIR = args.finder, args.window, args.installed_bindir
     return run_cases(rest)
 
 
