@@ -88,6 +88,8 @@ class Finder:
             time.sleep(0.005)
         if self._reader.is_alive():
             self._reader.join(timeout)
+        if self.process.stdout and not self._reader.is_alive():
+            self.process.stdout.close()
         return self.process.returncode
 
     def _note_peak(self):

@@ -29,6 +29,8 @@ from labrun import is_windows_program  # noqa: E402
 
 FINDER = None
 WINDOW = None
+# Where the package installs the programs (the build's configured bin directory).
+INSTALLED_BINDIR = None
 VERSION = "3.1.4 lab build"  # the first line of the lab's nginx version file
 
 
@@ -318,13 +320,143 @@ class Remembered(FinderCase):
             self.assertNotIn("request from", self.lab.log(host, "netbios"), "it sweeps nothing")
 
 
+class Settings(FinderCase):
+    # A copy of its own keeps conf.dat beside it; --config names another file. A conf.dat that is
+    # not there is nothing remembered yet; one that is there but cannot be used is an error, which
+    # a check must not take for servers that are down, and a --save that writes nothing too.
+    hosts = ("single",)
+
+    def test_remembered_and_save_with_missing_broken_and_named_settings(self):
+        finder = self.finder()
+        conf, other = finder.conf, finder.dir / "other.dat"
+        found = self.lab.expected()
+        live = [f"http://{self.lab.address('web80')}/tarvolo"]
+        saved = labrun.expected_conf(found).encode()
+
+        def write(path, text):
+            return lambda: path.write_bytes(text.encode())
+
+        def cause(path, text):
+            return [f"trevask-find: {self.program_path(path)}: {text}"]
+
+        unwritable = "cannot be written; the servers found are not remembered"
+        # name, arrange, arguments, status, standard output, standard error, file: what it holds
+        # afterwards (None: not there; unchanged: as arranged)
+        unchanged = object()
+        cases = [
+            ("missing", None, ["--remembered"], 1, [], [], (conf, None)),
+            ("damaged", write(conf, "[USER]\r\nip=x\r\n[USER]\r\n"), ["--remembered"], 2, [],
+             cause(conf, "not a settings file this program can read (line 3)"),
+             (conf, unchanged)),
+            ("a directory", conf.mkdir, ["--remembered"], 2, [], cause(conf, "Is a directory"),
+             None),
+            ("one live entry", write(conf, labrun.expected_conf(live)), ["--remembered"], 0, live,
+             [], (conf, unchanged)),
+            ("--config names another file", write(other, labrun.expected_conf(live)),
+             ["--remembered", "--config", self.program_path(other)], 0, live, [],
+             (conf, None)),
+            ("--config names a missing file", None,
+             ["--remembered", "--config", self.program_path(other)], 2, [],
+             cause(other, "No such file or directory"), (other, None)),
+            ("--save, missing", None, ["--save"], 0, found, [], (conf, saved)),
+            ("--save, damaged", write(conf, "[USER]\n[USER]\n"), ["--save"], 0, found, [],
+             (conf, saved)),
+            ("--save, a directory", conf.mkdir, ["--save"], 2, found, cause(conf, unwritable),
+             None),
+            ("--save --config", None, ["--save", "--config", self.program_path(other)], 0, found,
+             [], (other, saved)),
+        ]
+        for name, arrange, arguments, status, out, err, file in cases:
+            for path in (conf, other):
+                if path.is_dir():
+                    shutil.rmtree(path)
+                path.unlink(missing_ok=True)
+            if arrange:
+                arrange()
+            before = conf.read_bytes() if conf.is_file() else None
+            got_status, printed, stderr = finder.run(*arguments)
+            self.assertEqual(got_status, status, f"{name}: {stderr}")
+            self.assertEqual(printed, out, name)
+            self.assertEqual(stderr.splitlines(), err, name)
+            if file is not None:
+                path, expected = file
+                expected = before if expected is unchanged else expected
+                self.assertEqual(path.read_bytes() if path.exists() else None, expected, name)
+        self.assertFalse(conf.exists(), "--config wrote only the file it named")
+
+    def program_path(self, path):
+        """A file's name as the program names it: under Wine, on the drive that maps the root."""
+        if is_windows_program(FINDER):
+            return "Z:" + str(path).replace("/", "\\")
+        return str(path)
+
+
+class ConfiguredFinder(finderrun.Finder):
+    """trevask-find with the user's settings directory (XDG_CONFIG_HOME) and the administrator's
+    (XDG_CONFIG_DIRS) given. Installed, it runs as the package installs it: its work directory is
+    bound over the install directory in a mount namespace of the run's own, so that the copy
+    there is the installed one, which adds the administrator's list to the user's. The machine's
+    own install directory is never touched."""
+
+    def __init__(self, lab, binary, work_dir, config_home, config_dirs, installed):
+        super().__init__(lab, binary, work_dir)
+        self.config = {"XDG_CONFIG_HOME": str(config_home), "XDG_CONFIG_DIRS": str(config_dirs)}
+        self.installed = installed
+
+    def command(self, args):
+        if not self.installed:
+            return super().command(args)
+        program = f"{INSTALLED_BINDIR}/{self.binary.name}"
+        return ["unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                f'mount --bind "$0" "{INSTALLED_BINDIR}" && exec "{program}" "$@"',
+                str(self.dir), *args]
+
+    def environment(self):
+        return {**super().environment(), **self.config}
+
+
+class AdministratorsList(FinderCase):
+    # Servers on a network the client is not on, reached only through the lab's router.
+    hosts = ("single", "far")
+
+    def test_an_installed_copy_prints_the_administrators_far_servers(self):
+        skip_unless(not is_windows_program(FINDER), "the installed .exe is test_lab_windows's")
+        skip_unless(INSTALLED_BINDIR, "no install directory given (--installed-bindir)")
+        address = self.lab.address
+        servers = [f"http://{address('farsamba')}/tarvolo",
+                   f"http://{address('farweb81')}:81/tarvolo"]
+        home, machine = self.work / "home", self.work / "etc" / "trevask" / "conf.dat"
+        home.mkdir()
+        machine.parent.mkdir(parents=True)
+        machine.write_bytes(labrun.expected_conf(servers).encode())
+
+        def finder(name, installed):
+            finder = ConfiguredFinder(self.lab, FINDER, self.work / name, home,
+                                      machine.parents[1], installed)
+            self.running.append(finder)
+            return finder
+
+        status, printed, stderr = finder("installed", True).run("--remembered")
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(printed, servers)
+        self.assertEqual(stderr, "")
+        self.assertEqual(machine.read_bytes(), labrun.expected_conf(servers).encode(),
+                         "the administrator's list is never written")
+        self.assertEqual(list(home.iterdir()), [], "nor is a list of the user's made")
+        for host in ("farsamba", "farweb81", "web80"):
+            self.assertNotIn("request from", self.lab.log(host, "netbios"), "it sweeps nothing")
+        # A copy of its own keeps its settings beside it: the administrator's list is not its.
+        self.assertEqual(finder("portable", False).run("--remembered"), (1, [], ""))
+
+
 def main():
-    global FINDER, WINDOW
+    global FINDER, WINDOW, INSTALLED_BINDIR
     parser = argparse.ArgumentParser()
     parser.add_argument("--finder", default=os.environ.get("TREVASK_FIND"))
     parser.add_argument("--window", default=os.environ.get("TREVASK_BINARY"))
+    parser.add_argument("--installed-bindir")
     args, rest = parser.parse_known_args()
-    FINDER, WINDOW = args.finder, args.window
+    FINDER, WINDOW, INSTALLED_BINDIR = args.finder, args.window, args.installed_bindir
     return run_cases(rest)
 
 

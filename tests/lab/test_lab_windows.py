@@ -164,14 +164,8 @@ class InstalledClient(labrun.WineClient):
         return self.installed_prefix.wine_argv(self.installed_prefix.program)
 
 
-class Installed(labcase.LabCase):
-    """The MSI in a fresh prefix, as an office installs it: msiexec /qn lays out the program, its
-    shortcut and its entry in the installed programs; the installed program, which may not write
-    beside itself, keeps the servers it found in the user's %APPDATA%, lists them at the next
-    start, and so does the installed trevask-find.exe; msiexec /x takes everything away but
-    those settings."""
-
-    hosts = ("single",)
+class InstalledCase(labcase.LabCase):
+    """The MSI installed into a fresh prefix of the case's own."""
 
     def setUp(self):
         super().setUp()
@@ -187,9 +181,27 @@ class Installed(labcase.LabCase):
         client.wait_window()
         return client
 
-    def msiexec(self, *args):
+    def msiexec(self, action, *properties):
         wrap = lambda argv: self.lab.exec_argv("client", argv)  # noqa: E731
-        return self.prefix.msiexec(*args, installed_prefix.windows_path(INSTALLER), wrap=wrap)
+        return self.prefix.msiexec(action, installed_prefix.windows_path(INSTALLER), *properties,
+                                   wrap=wrap)
+
+    def installed_finder(self, *args):
+        """Runs the installed trevask-find.exe in the lab's client; answers its completed run."""
+        prefix = self.prefix
+        return subprocess.run(
+            self.lab.exec_argv("client", prefix.wine_argv(prefix.finder, *args)),
+            env=prefix.environment(self.lab.env), capture_output=True, text=True, timeout=120)
+
+
+class Installed(InstalledCase):
+    """The MSI in a fresh prefix, as an office installs it: msiexec /qn lays out the program, its
+    shortcut and its entry in the installed programs; the installed program, which may not write
+    beside itself, keeps the servers it found in the user's %APPDATA%, lists them at the next
+    start, and so does the installed trevask-find.exe; msiexec /x takes everything away but
+    those settings."""
+
+    hosts = ("single",)
 
     def test_install_search_restart_uninstall(self):
         prefix = self.prefix
@@ -220,9 +232,7 @@ class Installed(labcase.LabCase):
         self.assertEqual(code, 0, second.stderr())
 
         # The installed console program shares the user's settings with the window.
-        finder = subprocess.run(
-            self.lab.exec_argv("client", prefix.wine_argv(prefix.finder, "--remembered")),
-            env=prefix.environment(self.lab.env), capture_output=True, text=True, timeout=120)
+        finder = self.installed_finder("--remembered")
         self.assertEqual((finder.returncode, finder.stdout.split()), (0, [expected]),
                          finder.stderr)
 
@@ -235,8 +245,39 @@ class Installed(labcase.LabCase):
                          "the user's settings stay")
 
 
+class AdministratorsList(InstalledCase):
+    """Servers the administrator names at installation (SERVERS), on a network the client is not
+    on and reaches only through the router: with no list of the user's yet, the installed window
+    lists them at its first start, before any search, and the installed trevask-find.exe prints
+    them for --remembered."""
+
+    hosts = ("single", "far")
+
+    def test_the_administrators_far_servers_are_listed_and_printed(self):
+        address = self.lab.address
+        servers = [f"http://{address('farsamba')}/tarvolo",
+                   f"http://{address('farweb81')}:81/tarvolo"]
+        far = address("farsamba").rsplit(".", 1)[0]
+        self.assertNotEqual(far, address("client").rsplit(".", 1)[0], "a network the client is on")
+        self.assertEqual(self.msiexec("/i", "SERVERS=" + ";".join(servers)), 0)
+        self.assertIsNone(self.prefix.conf_text(), "the user has no list of their own yet")
+
+        window = self.start_installed()
+        labrun.wait_until(lambda: sorted(window.read_rows()) == sorted(servers), 60,
+                          f"the administrator's servers {servers} to be listed")
+        code, _ = window.close(timeout=90)
+        self.assertEqual(code, 0, window.stderr())
+
+        finder = self.installed_finder("--remembered")
+        self.assertEqual((finder.returncode, finder.stdout.split()), (0, servers), finder.stderr)
+        self.assertEqual(finder.stderr, "")
+        for host in ("farsamba", "farweb81", "web80"):
+            self.assertNotIn("request from", self.lab.log(host, "netbios"),
+                             "listed from the administrator's list, not found by a search")
+
+
 def take_installer_options():
-    """--msi and --version, for the installed program's case; the rest is the runner's."""
+    """--msi and --version, for the installed program's cases; the rest is the runner's."""
     global INSTALLER, VERSION
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--msi")

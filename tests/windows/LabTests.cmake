@@ -3,7 +3,7 @@
 # Linux program's lab tests they need root, Samba's nmbd, nginx, Xvfb and xdotool, and each case
 # runs in its own mount and pid namespaces (lab/isolated). Wine keeps its prefix in this build
 # tree; every run of the program has a wineserver of its own, inside the lab's client namespace.
-# The installed program's case installs the MSI into a prefix of its own.
+# The installed program's cases install the MSI into a prefix of their own.
 set(windows_lab_cases
   Window.test_caption_and_chinese_heading_drawn_with_real_glyphs
   Search.test_finds_exactly_the_servers_saves_them_and_opens_the_double_clicked_row
@@ -12,7 +12,8 @@ set(windows_lab_cases
   CloseDuringSearch.test_during_the_probes
   Restart.test_lists_the_remembered_servers_that_answer_before_any_search
   HostileHosts.test_good_servers_are_found_and_the_window_answers_during_the_flood
-  Installed.test_install_search_restart_uninstall)
+  Installed.test_install_search_restart_uninstall
+  AdministratorsList.test_the_administrators_far_servers_are_listed_and_printed)
 
 include(${PROJECT_SOURCE_DIR}/cmake/LabTests.cmake)
 set(wine_environment "TREVASK_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
@@ -24,9 +25,12 @@ add_lab_tests(lab.test_lab_windows CASES ${windows_lab_cases}
 
 # trevask-find.exe under Wine in the same lab, the Linux finder's cases (tests/lab/
 # test_lab_finder.py) with the .exe; trevask.exe is the window where a case needs one. Windows
-# programs get no SIGTERM, so that case is the Linux program's only.
+# programs get no SIGTERM, so that case is the Linux program's only. The settings cases are the
+# .exe's only: the Linux program's own tests run them (tests/unit/finder/FinderRunTest.cpp).
 set(windows_finder_lab_cases ${finder_lab_cases})
 list(REMOVE_ITEM windows_finder_lab_cases Interrupt.test_sigterm_during_the_probes)
+list(APPEND windows_finder_lab_cases
+     Settings.test_remembered_and_save_with_missing_broken_and_named_settings)
 
 add_lab_tests(lab.test_lab_finder_windows CASES ${windows_finder_lab_cases}
               COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_finder.py
