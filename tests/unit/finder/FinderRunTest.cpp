@@ -447,10 +447,13 @@ TEST_F(FinderRunTest, AFailedWriteEndsTheRunWithTwoAndSaysWhy) {
 TEST_F(FinderRunTest, APipeClosedEarlyEndsTheRunAt141Silently) {
   // .5 is found at once; .9's version file is held until the reader has gone, as `head -n 1`
   // goes after the first line.
-  CRequestGate gate(0, std::chrono::seconds(60));
+  CRequestGate gate(0, HangGuard(std::chrono::seconds(60)));
   AddHost("192.0.2.5", EAnswer::kNodeStatus, "1.0");
   AddHost("192.0.2.9", EAnswer::kNodeStatus);
-  Serve("192.0.2.9", 80).ServeAtGate(kVersionPath, gate, 200, "2.0");
+  // Declared after the gate, so that it ends before the gate it holds requests at.
+  CHttpTestServer held;
+  held.ServeAtGate(kVersionPath, gate, 200, "2.0");
+  ASSERT_TRUE(held.Start("192.0.2.9", 80));
   StartHosts();
   ASSERT_TRUE(WriteFile(m_conf, kEarlierConf));
   CProgramProcess process;
@@ -475,7 +478,7 @@ TEST_F(FinderRunTest, TheProgressLineFitsTheTerminalAndLeavesNothingBehind) {
     // The server is found after the sweep, so that the longest progress line (the probes still
     // running) is on the screen first: one of the sweep's last addresses, its answer held until
     // then.
-    CRequestGate gate(0, std::chrono::seconds(60));
+    CRequestGate gate(0, HangGuard(std::chrono::seconds(60)));
     CNodeStatusResponders nbns;
     ASSERT_TRUE(nbns.Add("192.0.2.250", EAnswer::kNodeStatus));
     ASSERT_TRUE(nbns.Start());
