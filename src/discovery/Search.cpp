@@ -77,22 +77,23 @@ void CSearch::OnStopSearch() {
 
 void CSearch::OnUdpReceive() {
   for (int datagram = 0; datagram < kMostDatagramsPerNotification; ++datagram) {
-    if (!ReceiveOne() || !m_udp.HasPendingDatagram()) return;
+    ReceiveOne();
+    if (!m_udp.HasPendingDatagram()) return;
   }
 }
 
-bool CSearch::ReceiveOne() {
+void CSearch::ReceiveOne() {
   unsigned char buffer[kReceiveBufferSize] = {};
   std::string sender;
   unsigned short senderPort = 0;
   const int received = m_udp.ReceiveFrom(buffer, sizeof buffer, sender, senderPort);
   // A failed receive (a datagram too long, say) still took its datagram: the next may be good.
-  if (received < 0 || sender.empty()) return m_udp.HasPendingDatagram();
+  if (received < 0 || sender.empty()) return;
   // Only the hosts this search asked can answer it; anything else is read and dropped, so that
   // no stream of datagrams can grow the queue or keep the workers busy.
-  if (!m_bSearching || !m_input.targets.Contains(sender)) return true;
-  if (sender == g_strLastResponder) return true;
-  if (!m_queuedSenders.insert(sender).second) return true;
+  if (!m_bSearching || !m_input.targets.Contains(sender)) return;
+  if (sender == g_strLastResponder) return;
+  if (!m_queuedSenders.insert(sender).second) return;
   g_strLastResponder = sender;
   // Any datagram counts as an answer; a well-formed one also says who the host is.
   SHostIdentity identity = ParseNodeStatusResponse(buffer, static_cast<std::size_t>(received));
@@ -102,7 +103,6 @@ bool CSearch::ReceiveOne() {
   }
   m_hostQueued.notify_one();
   g_hReplyEvent.Set();
-  return true;
 }
 
 void CSearch::Shutdown() {

@@ -112,8 +112,8 @@ class CSearch {
   void WaitForReply(SweepClock::time_point firstSent, int waitMilliseconds, CSweepPacer& pacer);
   // After a sweep without waits: one wait for the answers still on their way. False when stopped.
   bool WaitForLateAnswers();
-  // One datagram; false when nothing (more) could be read.
-  bool ReceiveOne();
+  // Reads one datagram and queues its sender when it counts as an answer.
+  void ReceiveOne();
   void ProbeThreadProc();
   // A host that answered, with who it said it was.
   struct SPendingHost {
