@@ -38,8 +38,10 @@ void CSearch::OnStartSearch(SSearchInput input) {
     m_nStartedWorkers = 0;
   }
   g_bStopScan = false;
-  // Answers of the previous search must not hide this search's hosts.
+  // Answers of the previous search must not hide this search's hosts, and neither they nor the
+  // wake-up of a search shut down earlier may end this search's first wait.
   g_strLastResponder.clear();
+  g_hReplyEvent.Reset();
   m_queuedSenders.clear();
 
   m_window.ShowSearchStarted();

@@ -307,6 +307,26 @@ TEST_F(SearchTest, DatagramsWhileIdleAreDropped) {
   EXPECT_EQ(host.RequestCount(), 0u);
 }
 
+// A reply event left set before the search starts (by a window shut down earlier in the process,
+// or by an answer after the previous search's last wait) does not end its first wait: the round
+// of 127.0.0.1 would otherwise end at once and the sweep run one answer behind.
+TEST_F(SearchTest, AReplyEventLeftSetBeforeTheStartIsCleared) {
+  AddHosts({});
+  const int idleBefore = m_view.IdleCount();
+  bool signalledAtTheStart = true;
+  m_ui.Run([&] {
+    g_hReplyEvent.Set();
+    m_logic.OnStartSearch();
+    // The sweep is held at its first log line until this returns, so it has not waited yet.
+    signalledAtTheStart = g_hReplyEvent.Wait(0);
+  });
+  ASSERT_TRUE(m_view.WaitForLogLine("127.0.0.1"));
+  m_ui.Run([this] { m_logic.OnStopSearch(); });
+  ASSERT_TRUE(m_view.WaitForIdle(idleBefore + 1));
+
+  EXPECT_FALSE(signalledAtTheStart);
+}
+
 // A sender flooding the socket with answers is queued once and probed once.
 TEST_F(SearchTest, FloodOfAnswersFromOneSenderQueuesItOnce) {
   AddHosts({{"127.0.0.9", EAnswer::kFlood, true}});
