@@ -9,7 +9,7 @@
 SFoundServer FindServer(const std::string& address, CProbeAbort* abort) {
   for (const std::string& url :
        {"http://" + address + "/tarvolo", "http://" + address + ":81/tarvolo"}) {
-    std::string versionFile = ProbeServer(url + "/version.txt", "", kProbeTimeoutSeconds, abort);
+    std::string versionFile = ProbeServer(url + "/version.txt", kProbeTimeoutSeconds, abort);
     if (!versionFile.empty()) return {url, std::move(versionFile), {}};
   }
   return {};

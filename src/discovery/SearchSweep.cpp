@@ -53,7 +53,7 @@ bool CSearch::SweepRound(SSearchRun& run, std::size_t round, CSendRateLimit& rat
   for (const SAddressRange& network : run.input.targets.Networks()) {
     if (round >= network.Size()) continue;
     if (run.m_bStopScan) return false;
-    m_strCurrentHost = FormatIpv4(network.first + static_cast<Ipv4Address>(round));
+    m_strCurrentHost = FormatIpv4(network.first + static_cast<Ipv4Addr>(round));
     OnWindowThread([this] { m_window.LogSweptAddress(m_strCurrentHost); });
     if (!rate.WaitForTurn(run.m_bStopScan)) return false;
     const int sent =

@@ -110,10 +110,6 @@ std::string PortInUseText() {
 
 // The machine's networks without loopback, which the window sweeps on a machine without any
 // other: a terminal has no use for finding servers on this machine alone.
-bool IsLoopback(std::uint32_t address) {
-  return (address >> 24) == 127;
-}
-
 std::vector<std::uint32_t> LocalAddressesBeyondLoopback() {
   std::vector<std::uint32_t> addresses = GetLocalIpv4Addresses();
   std::erase_if(addresses, IsLoopback);
