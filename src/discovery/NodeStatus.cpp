@@ -79,21 +79,34 @@ std::string FormatMac(const unsigned char* mac) {
 
 }  // namespace
 
-SHostIdentity ParseNodeStatusResponse(const unsigned char* data, std::size_t size) {
-  if (data == nullptr) return {};
+namespace {
+
+// The header and the first answer of a node-status response: its transaction id, and a reader
+// over its record's data. False for anything else.
+bool ReadNbstatAnswer(const unsigned char* data, std::size_t size, std::uint16_t& id,
+                      CReader& recordData) {
+  if (data == nullptr) return false;
   CReader reader(data, size);
-  std::uint16_t id = 0, flags = 0, questions = 0, answers = 0;
+  std::uint16_t flags = 0, questions = 0, answers = 0;
   if (!reader.U16(id) || !reader.U16(flags) || !reader.U16(questions) || !reader.U16(answers) ||
       !reader.Skip(kHeaderSize - 8))
-    return {};
-  if ((flags & kResponseFlag) == 0 || answers == 0) return {};
+    return false;
+  if ((flags & kResponseFlag) == 0 || answers == 0) return false;
   std::uint16_t type = 0, recordClass = 0, dataLength = 0;
   if (!SkipName(reader) || !reader.U16(type) || !reader.U16(recordClass) || !reader.Skip(4) ||
       !reader.U16(dataLength))
-    return {};
-  if (type != kNbstatType || !reader.Has(dataLength)) return {};
+    return false;
+  if (type != kNbstatType || !reader.Has(dataLength)) return false;
+  recordData = CReader(reader.Here(), dataLength);
+  return true;
+}
 
-  CReader record(reader.Here(), dataLength);
+}  // namespace
+
+SHostIdentity ParseNodeStatusResponse(const unsigned char* data, std::size_t size) {
+  std::uint16_t id = 0;
+  CReader record(nullptr, 0);
+  if (!ReadNbstatAnswer(data, size, id, record)) return {};
   unsigned count = 0;
   if (!record.U8(count) || !record.Has(count * kNameEntrySize)) return {};
   SHostIdentity identity;
@@ -107,4 +120,9 @@ SHostIdentity ParseNodeStatusResponse(const unsigned char* data, std::size_t siz
   }
   if (record.Has(kMacSize)) identity.mac = FormatMac(record.Here());
   return identity;
+}
+
+bool ReadNodeStatusResponseId(const unsigned char* data, std::size_t size, std::uint16_t& id) {
+  CReader record(nullptr, 0);
+  return ReadNbstatAnswer(data, size, id, record);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Who a host says it is in its node-status answer: its machine name (the unique workstation name,
@@ -18,3 +19,7 @@ struct SHostIdentity {
 // holds, another record type) gives an empty identity; a response without a unique workstation
 // name (group names only, say) gives no name.
 SHostIdentity ParseNodeStatusResponse(const unsigned char* data, std::size_t size);
+
+// The transaction id of a node-status response of `size` bytes (the id of the request it answers);
+// false for anything that is not a node-status response, as ParseNodeStatusResponse reads one.
+bool ReadNodeStatusResponseId(const unsigned char* data, std::size_t size, std::uint16_t& id);

@@ -124,17 +124,23 @@ bool SetContainmentOptions(CURL* handle, SProbeTarget* target) {
 }
 
 // True when the transfer counts as an answer of a server; response then holds its body.
-bool PerformProbe(CURL* handle, const CProbeAbort& abort) {
+// neverConnected: the time ran out before any connection was made.
+bool PerformProbe(CURL* handle, const CProbeAbort& abort, bool& neverConnected) {
   const CURLcode result = curl_easy_perform(handle);
   long responseCode = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
+  long connections = 0;
+  curl_easy_getinfo(handle, CURLINFO_NUM_CONNECTS, &connections);
+  neverConnected = result == CURLE_OPERATION_TIMEDOUT && connections == 0 && !abort.Requested();
   // A time-out or a broken connection after a 200 still counts: the part received is the answer.
   return responseCode == 200 && result != CURLE_ABORTED_BY_CALLBACK && !abort.Requested();
 }
 
 }  // namespace
 
-std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort) {
+std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort,
+                        bool* neverConnected) {
+  if (neverConnected != nullptr) *neverConnected = false;
   std::string response;
   CProbeAbort unswitched;  // a probe nobody can abort
   SProbeTarget target;
@@ -148,12 +154,28 @@ std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort
     if (!SetProbeOptions(handle.get(), url, timeoutSeconds, &response) ||
         !SetPlatformOptions(handle.get(), &target) || !SetContainmentOptions(handle.get(), &target))
       return std::string();
-    const bool succeeded = PerformProbe(handle.get(), *target.abort);
+    bool timedOutConnecting = false;
+    const bool succeeded = PerformProbe(handle.get(), *target.abort, timedOutConnecting);
     handle.reset();
+    if (neverConnected != nullptr) *neverConnected = timedOutConnecting;
     if (succeeded) return response;
   } catch (...) {
   }
   return std::string();
+}
+
+std::string ProbeAgainIfNeverConnected(
+    const std::function<std::string(bool& neverConnected)>& probe) {
+  bool neverConnected = false;
+  std::string body = probe(neverConnected);
+  if (body.empty() && neverConnected) body = probe(neverConnected);
+  return body;
+}
+
+std::string ProbeServerPatiently(const std::string& url, long timeoutSeconds, CProbeAbort* abort) {
+  return ProbeAgainIfNeverConnected([&](bool& neverConnected) {
+    return ProbeServer(url, timeoutSeconds, abort, &neverConnected);
+  });
 }
 
 size_t ProbeWriteCallback(char* data, size_t size, size_t count, void* userdata) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class CProbeAbort;
@@ -16,8 +17,21 @@ inline constexpr std::size_t kMaxProbeBodyBytes = 64 * 1024;
 // Whatever the answering host says, the probe speaks HTTP only, follows at most five redirects,
 // looks up no host name (a URL naming a host gives an empty result), and reaches loopback or
 // 0.0.0.0/8 only when url itself names a loopback address. Under abort (null: none), the probe
-// ends at once, empty, when the switch is thrown.
-std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort = nullptr);
+// ends at once, empty, when the switch is thrown. neverConnected (when given) says whether the
+// time ran out before any connection was made: no answer to the connect at all, as lost
+// handshakes give, unlike a refused connection or a server that accepted and then stalled.
+std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort = nullptr,
+                        bool* neverConnected = nullptr);
+
+// A probe lost to the link is tried again: runs probe, and once more when its connection was never
+// made (probe sets neverConnected as ProbeServer does); a refusal, any HTTP answer and a server
+// that accepted and stalled are final. Returns the last probe's body.
+std::string ProbeAgainIfNeverConnected(
+    const std::function<std::string(bool& neverConnected)>& probe);
+
+// ProbeServer under that rule: each of its probes keeps the time limit.
+std::string ProbeServerPatiently(const std::string& url, long timeoutSeconds,
+                                 CProbeAbort* abort = nullptr);
 
 // libcurl write callback: appends size * count bytes to the std::string that userdata points to,
 // up to kMaxProbeBodyBytes in all; it returns 0 once that cap cuts the data, which makes libcurl

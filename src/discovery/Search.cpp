@@ -55,7 +55,10 @@ bool CSearch::StartSearchThreads(SSearchRun& run) {
 }
 
 void CSearch::OnStopSearch() {
-  if (m_run) m_run->m_bStopScan = true;
+  if (!m_run) return;
+  m_run->m_bStopScan = true;
+  // A round's wait runs to its end before the stop counts; the tail's listening ends at once.
+  if (m_run->m_bInTail) m_run->m_hReplyEvent.Set();
 }
 
 void CSearch::OnUdpReceive() {
@@ -77,13 +80,32 @@ void CSearch::ReceiveOne() {
   if (!m_bSearching || !m_run->input.targets.Contains(sender)) return;
   SSearchRun& run = *m_run;
   if (sender == run.m_strLastResponder) return;
-  if (!run.m_queuedSenders.insert(sender).second) return;
+  const std::size_t size = static_cast<std::size_t>(received);
+  // Which of its requests the answer names: the sweep learns from it whether the link loses
+  // datagrams. Any datagram counts as an answer, one that names none too.
+  std::uint16_t id = 0;
+  const int ask =
+      ReadNodeStatusResponseId(buffer, size, id) && id < kMostAsksPerAddress ? id + 1 : 0;
+  std::uint8_t& answered = run.m_answeredAsks[sender];
+  const std::uint8_t bit = static_cast<std::uint8_t>(1u << ask);
+  const bool first = answered == 0;
+  if ((answered & bit) != 0) return;
+  answered |= bit;
+  Ipv4Addr address = 0;
+  ParseIpv4(sender, address);
+  if (!first) {
+    // Each host is queued and probed once, however often it answers.
+    std::lock_guard<std::mutex> lock(run.m_csPending);
+    run.m_answers.push_back({address, SweepClock::now(), ask});
+    return;
+  }
   run.m_strLastResponder = sender;
-  // Any datagram counts as an answer; a well-formed one also says who the host is.
-  SHostIdentity identity = ParseNodeStatusResponse(buffer, static_cast<std::size_t>(received));
+  // A well-formed answer also says who the host is.
+  SHostIdentity identity = ParseNodeStatusResponse(buffer, size);
   {
     std::lock_guard<std::mutex> lock(run.m_csPending);
     run.m_pendingHosts.push_back({sender, std::move(identity)});
+    run.m_answers.push_back({address, SweepClock::now(), ask});
   }
   run.m_hostQueued.notify_one();
   run.m_hReplyEvent.Set();

@@ -3,11 +3,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +18,7 @@
 #include "ProbeAbort.h"
 #include "SearchWait.h"
 #include "SendRate.h"
-#include "SweepPacing.h"
+#include "Sweep.h"
 #include "SweepTargets.h"
 
 class ConfigStore;
@@ -54,7 +55,7 @@ struct SSearchInput {
   int waitMilliseconds = kDefaultWaitMilliseconds;
   // The most requests per second over all networks.
   int sendRate = kDefaultSendRate;
-  // No wait per round: every address as fast as the rate allows, then one wait for late answers.
+  // No wait per round: every address as fast as the rate allows, then the tail for late answers.
   bool bFast = false;
   // Where a complete search that found servers remembers them; null: nowhere. It must outlive the
   // search, and nothing else may use it while the search runs.
@@ -126,12 +127,15 @@ class CSearch {
     const SSearchInput input;
     // The stop command; polled by the sweep before each address.
     std::atomic<bool> m_bStopScan{false};
+    // The sweep listens for late answers: a stop ends that at once.
+    std::atomic<bool> m_bInTail{false};
     // Set when an answer has been queued; ends the wait of the sweep's current round.
     CManualResetEvent m_hReplyEvent;
-    // Sender of the last answer queued, and every sender queued (UI thread only): each host is
-    // probed once, however often it answers.
+    // Sender of the last answer queued, and which requests each sender has answered (UI thread
+    // only; bit n: request n, bit 0: an answer naming none): each host is queued once, however
+    // often it answers, and the sweep hears of each request it answers once.
     std::string m_strLastResponder;
-    std::set<std::string> m_queuedSenders;
+    std::map<std::string, std::uint8_t> m_answeredAsks;
     // Thrown at Shutdown: the probes in flight end at once.
     CProbeAbort m_probeAbort;
 
@@ -139,6 +143,8 @@ class CSearch {
     // Signalled when a host is queued, when the sweep ends and at Shutdown.
     std::condition_variable m_hostQueued;
     std::deque<SPendingHost> m_pendingHosts;
+    // The hosts queued since the sweep last looked, with when their answer was read.
+    std::vector<ISweepIo::SAnswer> m_answers;
     // The URLs of the servers the window has shown, in the order it showed them; appended on the
     // window's thread in the same call that shows them, so the order is the one the user saw.
     std::vector<std::string> m_found;
@@ -158,18 +164,9 @@ class CSearch {
   // Runs call on the window's thread; false when the window's calls are cancelled.
   bool OnWindowThread(const std::function<void()>& call);
 
-  // The sweep (SearchSweep.cpp).
+  // The sweep (SearchSweep.cpp): CSweep in the world of this search.
+  class CSweepIo;
   void SweepThreadProc(SSearchRun& run);
-  // Every address of every network, a round at a time; false when the stop command cut it short.
-  bool SweepNetworks(SSearchRun& run);
-  // One round: host `round` of every network that has one. False when stopped.
-  bool SweepRound(SSearchRun& run, std::size_t round, CSendRateLimit& rate, CSweepPacer& pacer,
-                  int& swept);
-  // The wait for an answer to the round's requests, measured from its first request.
-  void WaitForReply(SSearchRun& run, SweepClock::time_point firstSent, int waitMilliseconds,
-                    CSweepPacer& pacer);
-  // After a sweep without waits: one wait for the answers still on their way. False when stopped.
-  bool WaitForLateAnswers(SSearchRun& run);
 
   // The probe workers (SearchProbes.cpp).
   void ProbeThreadProc(SSearchRun& run);

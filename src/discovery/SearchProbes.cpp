@@ -9,7 +9,9 @@
 SFoundServer FindServer(const std::string& address, CProbeAbort* abort) {
   for (const std::string& url :
        {"http://" + address + "/tarvolo", "http://" + address + ":81/tarvolo"}) {
-    std::string versionFile = ProbeServer(url + "/version.txt", kProbeTimeoutSeconds, abort);
+    // A probe whose handshake the link lost is tried once more.
+    std::string versionFile =
+        ProbeServerPatiently(url + "/version.txt", kProbeTimeoutSeconds, abort);
     if (!versionFile.empty()) return {url, std::move(versionFile), {}};
   }
   return {};

@@ -6,7 +6,3 @@
 inline constexpr int kMinWaitMilliseconds = 20;
 inline constexpr int kMaxWaitMilliseconds = 10000;
 inline constexpr int kDefaultWaitMilliseconds = kMinWaitMilliseconds;
-
-// A sweep without waits per address (the finder's --fast) waits this long for late answers once
-// after its last request.
-inline constexpr int kLateAnswerWaitMilliseconds = 1000;

@@ -1,11 +1,9 @@
 #include "SendRate.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 constexpr int kBurstsPerSecond = 50;
-constexpr auto kLongestSleep = std::chrono::milliseconds(100);
 }  // namespace
 
 CSendRateLimit::CSendRateLimit(int rate) {
@@ -42,18 +40,4 @@ CSendRateLimit::Clock::duration CSendRateLimit::TimeUntilTurn(Clock::time_point 
 void CSendRateLimit::TakeTurn(Clock::time_point now) {
   Refill(now);
   m_tokens -= 1.0;
-}
-
-bool CSendRateLimit::WaitForTurn(const std::atomic<bool>& stop) {
-  while (true) {
-    const Clock::time_point now = Clock::now();
-    const Clock::duration wait = TimeUntilTurn(now);
-    if (wait <= Clock::duration::zero()) {
-      TakeTurn(now);
-      return true;
-    }
-    // Only a wait looks at the stop: a turn that is free goes as the sweep decided it.
-    if (stop) return false;
-    std::this_thread::sleep_for(std::min<Clock::duration>(wait, kLongestSleep));
-  }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 
 // The most node-status requests a search sends per second, over all its networks together: a
@@ -19,12 +18,8 @@ class CSendRateLimit {
 
   explicit CSendRateLimit(int rate);
 
-  // Waits until the next send is allowed and takes its turn. A turn that has to be waited for is
-  // given up when stop is set (false); the stop is seen within a tenth of a second.
-  bool WaitForTurn(const std::atomic<bool>& stop);
-
-  // The same decision without waiting: how long until the next send is allowed (zero: now), and
-  // taking the turn at `now`. For WaitForTurn and for tests.
+  // How long until the next send is allowed (zero: now), and taking the turn at `now`; the caller
+  // keeps the clock and does the waiting (CSweep).
   Clock::duration TimeUntilTurn(Clock::time_point now);
   void TakeTurn(Clock::time_point now);
 

@@ -268,9 +268,8 @@ std::string FinderUsage() {
          ");\n"
          "                      a sweep takes 254 rounds\n"
          "      --fast          no wait per round: ask every address as fast as the\n"
-         "                      rate allows, then wait " +
-         std::to_string(kLateAnswerWaitMilliseconds / 1000) +
-         " s for late answers\n"
+         "                      rate allows, then listen for late answers as long as\n"
+         "                      the answers seen took (0.2 to 1 s)\n"
          "      --rate N        send at most N requests a second in all\n"
          "                      (" +
          std::to_string(kMinSendRate) + " to " + std::to_string(kMaxSendRate) + ", default " +

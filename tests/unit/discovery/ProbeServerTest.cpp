@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "HttpTestServer.h"
@@ -135,6 +136,97 @@ TEST(ProbeServerTest, NothingListeningGivesEmpty) {
       "http://127.0.0.1:" + std::to_string(ntohs(local.sin_port)) + kVersionPath;
   EXPECT_EQ(ProbeServer(url, 2), "");
   close(fd);
+}
+
+// A socket on 127.0.0.1 bound to a port of its own: listening with its one place taken (every
+// further handshake is dropped, as a link that loses them drops them), or not listening at all
+// (a refused connection).
+class CTestPort {
+ public:
+  explicit CTestPort(bool listenFull) : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    m_ready = m_fd >= 0 && bind(m_fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+              getsockname(m_fd, reinterpret_cast<sockaddr*>(&local), &length) == 0;
+    m_port = ntohs(local.sin_port);
+    if (!m_ready || !listenFull) return;
+    m_filler = socket(AF_INET, SOCK_STREAM, 0);
+    m_ready = listen(m_fd, 0) == 0 && m_filler >= 0 &&
+              connect(m_filler, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+  }
+  ~CTestPort() {
+    if (m_filler >= 0) close(m_filler);
+    if (m_fd >= 0) close(m_fd);
+  }
+  CTestPort(const CTestPort&) = delete;
+  CTestPort& operator=(const CTestPort&) = delete;
+
+  bool Ready() const { return m_ready; }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + kVersionPath; }
+
+ private:
+  int m_fd = -1;
+  int m_filler = -1;
+  bool m_ready = false;
+  unsigned short m_port = 0;
+};
+
+// Only a probe whose connection was never made in its time says so: not a refused one, not one
+// that a server accepted and then left without an answer, not one answered.
+TEST(ProbeServerTest, SaysWhetherItsConnectionWasNeverMade) {
+  CTestPort unanswered(true);
+  CTestPort refused(false);
+  ASSERT_TRUE(unanswered.Ready());
+  ASSERT_TRUE(refused.Ready());
+  CHttpTestServer stalled;
+  stalled.ServeSilence(kVersionPath);
+  ASSERT_TRUE(stalled.Start());
+  CHttpTestServer notFound;
+  notFound.ServeStatus(kVersionPath, 404, "no");
+  ASSERT_TRUE(notFound.Start());
+  const struct {
+    const char* name;
+    std::string url;
+    bool neverConnected;
+  } cases[] = {
+      {"no answer to the connect", unanswered.Url(), true},
+      {"refused", refused.Url(), false},
+      {"accepted, then silent", stalled.Url(kVersionPath), false},
+      {"answered 404", notFound.Url(kVersionPath), false},
+  };
+  for (const auto& c : cases) {
+    bool neverConnected = !c.neverConnected;
+    EXPECT_EQ(ProbeServer(c.url, 1, nullptr, &neverConnected), "") << c.name;
+    EXPECT_EQ(neverConnected, c.neverConnected) << c.name;
+  }
+}
+
+// The rule on its own: tried once more only after a connection that was never made, and the
+// second try's answer is the result.
+TEST(ProbeServerTest, OnlyAProbeThatNeverConnectedIsTriedAgain) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, bool>> tries;  // each try's body and neverConnected
+    int expectedTries;
+    std::string expected;
+  } cases[] = {
+      {"answered", {{"1.0", false}}, 1, "1.0"},
+      {"refused, or stalled after connecting", {{"", false}}, 1, ""},
+      {"never connected, then answered", {{"", true}, {"1.0", false}}, 2, "1.0"},
+      {"never connected twice", {{"", true}, {"", true}, {"late", false}}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    int tries = 0;
+    const std::string body = ProbeAgainIfNeverConnected([&](bool& neverConnected) {
+      const auto& outcome = c.tries.at(static_cast<std::size_t>(tries++));
+      neverConnected = outcome.second;
+      return outcome.first;
+    });
+    EXPECT_EQ(tries, c.expectedTries) << c.name;
+    EXPECT_EQ(body, c.expected) << c.name;
+  }
 }
 
 TEST(ProbeServerTest, UnparsableUrlGivesEmpty) {

@@ -19,6 +19,11 @@ void CRecordingSearchWindow::SetOnCancel(std::function<void()> onCancel) {
   m_onCancel = std::move(onCancel);
 }
 
+void CRecordingSearchWindow::SetOnProgress(std::function<void(const std::string&)> onProgress) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_onProgress = std::move(onProgress);
+}
+
 bool CRecordingSearchWindow::WaitUntil(const std::function<bool()>& condition) {
   std::unique_lock<std::mutex> lock(m_mutex);
   return m_changed.wait_for(lock, kSearchTestBound, condition);
@@ -118,14 +123,22 @@ void CRecordingSearchWindow::LogSearchInterrupted() {
   Record("interrupted");
 }
 
+void CRecordingSearchWindow::RecordProgress(std::string progress) {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_progress.push_back(progress);
+    hook = m_onProgress;
+  }
+  if (hook) hook(progress);
+}
+
 void CRecordingSearchWindow::ReportSweepProgress(int swept, int total) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_progress.push_back(std::to_string(swept) + "/" + std::to_string(total));
+  RecordProgress(std::to_string(swept) + "/" + std::to_string(total));
 }
 
 void CRecordingSearchWindow::ReportSweepEnded() {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_progress.push_back("ended");
+  RecordProgress("ended");
 }
 
 bool CRecordingSearchWindow::ShowServerFound(const SFoundServer& server) {

@@ -26,6 +26,8 @@ class CRecordingSearchWindow : public ISearchWindow {
   void SetOnLogLine(std::function<void(const std::string&)> onLogLine);
   void SetOnServerFound(std::function<bool(const SFoundServer&)> onServerFound);
   void SetOnCancel(std::function<void()> onCancel);
+  // Run on the sweep thread after each progress report ("swept/total"; "ended").
+  void SetOnProgress(std::function<void(const std::string&)> onProgress);
 
   // Waits (kSearchTestBound at most) until `count` searches have ended in all; or until address
   // has been logged.
@@ -63,6 +65,7 @@ class CRecordingSearchWindow : public ISearchWindow {
  private:
   // Records an event of the UI thread.
   void Record(std::string event);
+  void RecordProgress(std::string progress);
   bool WaitUntil(const std::function<bool()>& condition);  // m_mutex held while it is evaluated
 
   CFakeUiThread& m_ui;
@@ -73,6 +76,7 @@ class CRecordingSearchWindow : public ISearchWindow {
   std::function<void(const std::string&)> m_onLogLine;
   std::function<bool(const SFoundServer&)> m_onServerFound;
   std::function<void()> m_onCancel;
+  std::function<void(const std::string&)> m_onProgress;
   std::vector<std::string> m_events;
   std::vector<std::string> m_swept;
   std::vector<std::string> m_shown;

@@ -368,7 +368,9 @@ TEST_F(SearchTest, DatagramsWhileIdleAreDropped) {
     for (int i = 0; i < 3; ++i) SendToSearchFrom("127.0.0.9");
     // Reads whatever the socket's own notifications have not read yet.
     for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_udp.OnReceive(); });
-    if (event != nullptr) EXPECT_FALSE(event->Wait(0));
+    if (event != nullptr) {
+      EXPECT_FALSE(event->Wait(0));
+    }
   };
   sendAndDrain();
   SearchOnce();
@@ -376,6 +378,36 @@ TEST_F(SearchTest, DatagramsWhileIdleAreDropped) {
 
   EXPECT_EQ(m_window.Finished(), std::vector<Strings>{Strings{}});
   EXPECT_EQ(host.RequestCount(), 0u);
+}
+
+// Any answer ends a round's wait, also a late one from an address asked rounds before: the round
+// opened by .9 would wait ten minutes, and .5's answer, which comes only then, ends it.
+TEST_F(SearchTest, ALateAnswerFromAnEarlierAddressEndsALaterRoundsWait) {
+  AddHosts({});
+  CHttpTestServer& late = ServeVersion("127.0.0.5", 80);
+  SetWaits(kSilentHostWait, {{"127.0.0.9", 600000}});
+  m_window.SetOnLogLine([](const std::string& address) {
+    if (address == "127.0.0.9") SendToSearchFrom("127.0.0.5");
+  });
+  SearchOnce();
+
+  EXPECT_EQ(m_window.Swept(), Sweep(1));
+  EXPECT_EQ(m_window.Shown(), Strings{"http://127.0.0.5/tarvolo"});
+  EXPECT_EQ(late.RequestCount(), 1u);
+}
+
+// An answer that comes after the last round, while the search listens for late ones, is probed
+// and its server shown and saved.
+TEST_F(SearchTest, AnAnswerAfterTheLastRoundIsStillProbed) {
+  AddHosts({});
+  ServeVersion("127.0.0.200", 80);
+  m_window.SetOnProgress([](const std::string& progress) {
+    if (progress == "254/254") SendToSearchFrom("127.0.0.200");
+  });
+  SearchOnce();
+
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{{"http://127.0.0.200/tarvolo"}});
+  EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.200/tarvolo"});
 }
 
 // A sender flooding the socket with answers is queued once and probed once.
