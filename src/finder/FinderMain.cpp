@@ -32,7 +32,7 @@ int RunFinder(const SFinderOptions& options, CFinderOutput& output) {
   const SFinderOutcome outcome = options.bRemembered ? RunRememberedServers(options, loop, output)
                                                      : RunSearch(options, loop, output);
   curl_global_cleanup();
-  return FinderExitStatus(outcome);
+  return FinderExitStatus(outcome, options.bAll);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 struct SFinderOptions {
   bool bJson = false;        // --json, -j: one JSON object per server instead of its URL
   bool bRemembered = false;  // --remembered: re-probe conf.dat's servers instead of searching
+  bool bAll = false;         // --all: with --remembered, success is every one answering
   bool bSave = false;        // --save: a complete search that found servers writes conf.dat
   std::string configFile;    // --config FILE: the conf.dat to read and write; empty: the usual one
   int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS, -w MS

@@ -2,12 +2,13 @@
 
 #include "ConfigStore.h"
 
-int FinderExitStatus(const SFinderOutcome& outcome) {
+int FinderExitStatus(const SFinderOutcome& outcome, bool everyServer) {
   if (outcome.output == EOutputFailure::kClosed) return kExitBySignal + kSignalPipe;
   if (outcome.output == EOutputFailure::kError) return kExitError;
   if (outcome.stopSignal != 0) return kExitBySignal + outcome.stopSignal;
   if (outcome.bFailed) return kExitError;
-  return outcome.serversPrinted > 0 ? kExitFound : kExitNoneFound;
+  if (outcome.serversPrinted == 0) return kExitNoneFound;
+  return everyServer && outcome.serversSilent > 0 ? kExitSomeSilent : kExitFound;
 }
 
 std::string SettingsFileProblem(const SSettingsFileState& state) {

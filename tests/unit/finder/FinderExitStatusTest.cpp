@@ -9,6 +9,7 @@ namespace {
 struct SStatusCase {
   SFinderOutcome outcome;
   int status;
+  bool bEveryServer = false;  // --all
 };
 
 const SStatusCase kStatusCases[] = {
@@ -29,14 +30,26 @@ const SStatusCase kStatusCases[] = {
     {{.stopSignal = kSignalInterrupt, .output = EOutputFailure::kClosed}, 141},
     {{.output = EOutputFailure::kError, .serversPrinted = 2}, 2},
     {{.stopSignal = kSignalTerminate, .output = EOutputFailure::kError}, 2},
+    // Without --all a server that answers is enough; with it, every one must.
+    {{.serversPrinted = 10, .serversSilent = 1}, 0},
+    {{.serversPrinted = 10, .serversSilent = 1}, 3, true},
+    {{.serversPrinted = 11}, 0, true},
+    // None answered: the status of no server, as without --all.
+    {{.serversPrinted = 0, .serversSilent = 11}, 1, true},
+    {{}, 1, true},
+    // What ended the run comes first, with --all as without it.
+    {{.bFailed = true, .serversPrinted = 2, .serversSilent = 1}, 2, true},
+    {{.stopSignal = kSignalInterrupt, .serversPrinted = 2, .serversSilent = 1}, 130, true},
+    {{.output = EOutputFailure::kClosed, .serversPrinted = 2, .serversSilent = 1}, 141, true},
 };
 
 TEST(FinderExitStatusTest, OutputThenStopSignalThenFailureThenWhetherAServerWasPrinted) {
   for (const SStatusCase& status : kStatusCases) {
-    EXPECT_EQ(FinderExitStatus(status.outcome), status.status)
+    EXPECT_EQ(FinderExitStatus(status.outcome, status.bEveryServer), status.status)
         << "signal " << status.outcome.stopSignal << ", failed " << status.outcome.bFailed
         << ", output " << static_cast<int>(status.outcome.output) << ", printed "
-        << status.outcome.serversPrinted;
+        << status.outcome.serversPrinted << ", silent " << status.outcome.serversSilent
+        << ", every server " << status.bEveryServer;
   }
 }
 

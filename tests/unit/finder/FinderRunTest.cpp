@@ -524,7 +524,7 @@ TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {
   EXPECT_EQ(ReadFile(m_conf), ConfWith(printed));
 }
 
-TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
+TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderAndNamesTheOthers) {
   CPortTaker window;
   ASSERT_TRUE(window.Take()) << "the re-probe needs no search port: a window may hold it";
   AddHost("192.0.2.7", EAnswer::kNodeStatus);  // counts the sweep's requests, if any came
@@ -544,18 +544,82 @@ TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out), (Strings{"http://192.0.2.7/tarvolo", "http://192.0.2.9:81/tarvolo",
                                      "http://192.0.2.6/tarvolo"}));
-  EXPECT_EQ(run.err, "");
+  // A check must see which server is down: each that is not listed is named, in its order.
+  const std::string silent =
+      "trevask-find: http://192.0.2.8/tarvolo did not answer\n"
+      "trevask-find: ftp://192.0.2.7/tarvolo was not asked: not an http:// address\n";
+  EXPECT_EQ(run.err, silent);
   const SProgramRun json = Run({"--remembered", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(Lines(json.out),
             (Strings{R"({"url":"http://192.0.2.7/tarvolo","address":"192.0.2.7","port":80,)"
-                     R"("version":"7.0","name":null,"mac":null})",
+                     R"("version":"7.0","name":null,"mac":null,"answered":true})",
+                     R"({"url":"http://192.0.2.8/tarvolo","address":"192.0.2.8","port":80,)"
+                     R"("version":null,"name":null,"mac":null,"answered":false})",
+                     R"({"url":"ftp://192.0.2.7/tarvolo","address":"ftp","port":null,)"
+                     R"("version":null,"name":null,"mac":null,"answered":false})",
                      R"({"url":"http://192.0.2.9:81/tarvolo","address":"192.0.2.9","port":81,)"
-                     R"("version":"9.0","name":null,"mac":null})",
+                     R"("version":"9.0","name":null,"mac":null,"answered":true})",
                      R"({"url":"http://192.0.2.6/tarvolo","address":"192.0.2.6","port":80,)"
-                     R"("version":"6.0","name":null,"mac":null})"}));
+                     R"("version":"6.0","name":null,"mac":null,"answered":true})"}));
+  EXPECT_EQ(json.err, silent);
   EXPECT_EQ(m_nbns.RequestsTo("192.0.2.7"), 0) << "--remembered sweeps nothing";
   EXPECT_EQ(ReadFile(m_conf), conf);
+}
+
+// --all: 0 only when every remembered server answered, 3 when some did not, 1 when none did.
+TEST_F(FinderRunTest, RememberedAllAsksThatEveryOneAnswers) {
+  for (const char* host : {"127.0.0.7", "127.0.0.9"}) {
+    Serve(host, 80).ServeStatus("/tarvolo", 200, "the application");
+  }
+  const std::string live7 = "http://127.0.0.7/tarvolo";
+  const std::string live9 = "http://127.0.0.9/tarvolo";
+  const std::string dead = "http://127.0.0.8/tarvolo";
+  const std::string named = "trevask-find: " + dead + " did not answer\n";
+  const struct {
+    const char* name;
+    Strings remembered;
+    Strings arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"every one answered", {live7, live9}, {"--all"}, 0, live7 + "\n" + live9 + "\n", ""},
+      {"one of three silent",
+       {live7, dead, live9},
+       {"--all"},
+       3,
+       live7 + "\n" + live9 + "\n",
+       named},
+      {"one of three silent, without --all",
+       {live7, dead, live9},
+       {},
+       0,
+       live7 + "\n" + live9 + "\n",
+       named},
+      {"none answered", {dead}, {"--all"}, 1, "", named},
+      {"--json",
+       {dead, live9},
+       {"--all", "--json"},
+       3,
+       R"({"url":"http://127.0.0.8/tarvolo","address":"127.0.0.8","port":80,"version":null,)"
+       R"("name":null,"mac":null,"answered":false})"
+       "\n"
+       R"({"url":"http://127.0.0.9/tarvolo","address":"127.0.0.9","port":80,"version":null,)"
+       R"("name":null,"mac":null,"answered":true})"
+       "\n",
+       named},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(m_conf, ConfWith(c.remembered)));
+    Strings arguments = {"--remembered"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const SProgramRun run = Run(arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
@@ -814,7 +878,8 @@ TEST_F(FinderRunTest, InstalledCopyAddsTheAdministratorsServersToTheUsers) {
       {"both, overlapping", ConfWith({"http://127.0.0.9/tarvolo", "http://127.0.0.6/tarvolo"}),
        ConfWith(
            {"http://127.0.0.6/tarvolo", "http://127.0.0.7/tarvolo", "http://127.0.0.9/tarvolo"}),
-       0, "http://127.0.0.9/tarvolo\nhttp://127.0.0.7/tarvolo\n", ""},
+       0, "http://127.0.0.9/tarvolo\nhttp://127.0.0.7/tarvolo\n",
+       "trevask-find: http://127.0.0.6/tarvolo did not answer\n"},
       {"administrator's only", "", ConfWith({"http://127.0.0.8/tarvolo"}), 0,
        "http://127.0.0.8/tarvolo\n", ""},
       {"damaged administrator's file", ConfWith({"http://127.0.0.9/tarvolo"}), damaged, 0,
