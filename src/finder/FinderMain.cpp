@@ -9,12 +9,20 @@
 #include "FinderOutput.h"
 #include "FinderPlatform.h"
 #include "FinderRuns.h"
+#include "NamedNetworks.h"
 
 #ifndef TREVASK_VERSION
 #error "TREVASK_VERSION must be the project's version"
 #endif
 
 namespace {
+
+// A mistake of the command line: the line that names it and the pointer to --help, as other
+// command-line tools answer one; the usage itself is for --help.
+int RefuseArguments(const std::string& error) {
+  std::fprintf(stderr, "trevask-find: %s\n%s\n", error.c_str(), kFinderHelpHint);
+  return kExitError;
+}
 
 int RunFinder(const SFinderOptions& options, CFinderOutput& output) {
   const CSocketLayer sockets;
@@ -41,14 +49,14 @@ int main(int argc, char** argv) {
   PrepareStandardStreams();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const SParsedOptions parsed = ParseFinderOptions(arguments);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "trevask-find: %s\n%s", parsed.error.c_str(), FinderUsage().c_str());
-    return kExitError;
-  }
+  if (!parsed.error.empty()) return RefuseArguments(parsed.error);
   CFinderOutput output(stdout, stderr, IsTerminal(stderr));
   if (parsed.options.bHelp || parsed.options.bVersion) {
     output.PrintText(parsed.options.bHelp ? FinderUsage() : "trevask-find " TREVASK_VERSION "\n");
     return output.Failed() ? FinderExitStatus({.output = output.Failure()}) : 0;
+  }
+  if (std::string error; !CheckNamedNetworks(parsed.options.networks, error)) {
+    return RefuseArguments(error);
   }
   return RunFinder(parsed.options, output);
 }

@@ -216,6 +216,19 @@ class Statuses(FinderCase):
         self.assertEqual((status, printed), (1, []), stderr)
         self.assertEqual(stderr, "")
 
+    def test_a_bad_argument_is_one_line_and_a_pointer_to_help(self):
+        finder = self.finder()
+        # A network operand is an argument as well, though it is read after the options.
+        for arguments, named in ((["--bogus"], "'--bogus'"), (["--wait", "5"], "'5'"),
+                                 (["--all"], "--all"), (["10.0.0.300"], "'10.0.0.300'")):
+            status, printed, stderr = finder.run(*arguments)
+            self.assertEqual((status, printed), (2, []), stderr)
+            lines = stderr.splitlines()
+            self.assertEqual(len(lines), 2, stderr)
+            self.assertTrue(lines[0].startswith("trevask-find: "), stderr)
+            self.assertIn(named, lines[0])
+            self.assertEqual(lines[1], "Try 'trevask-find --help' for more information.")
+
 
 class Output(FinderCase):
     def test_a_full_disk_ends_the_run_with_2_and_one_line(self):

@@ -246,7 +246,7 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
     std::function<bool()> arrange;  // false when the case cannot be set up
     std::function<void()> restore;
     const char* said;  // in the first line on standard error
-    bool bUsage;       // the usage follows
+    bool bHint;        // a mistake of the command line: the pointer to --help follows
   };
   CPortTaker window;
   const SErrorCase cases[] = {
@@ -272,15 +272,25 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
        "no local IPv4 network",
        false},
       {"bad argument", {"--wait", "5"}, [] { return true; }, [] {}, "'5'", true},
-      {"network too wide", {"10.0.0.0/8"}, [] { return true; }, [] {}, "'10.0.0.0/8'", false},
-      {"prefix too long", {"1.2.3.4/33"}, [] { return true; }, [] {}, "'1.2.3.4/33'", false},
-      {"octet too large", {"256.1.1.1"}, [] { return true; }, [] {}, "'256.1.1.1'", false},
-      {"junk", {"127.0.0.1", "junk"}, [] { return true; }, [] {}, "'junk'", false},
+      {"unknown option", {"--bogus"}, [] { return true; }, [] {}, "'--bogus'", true},
+      {"--all without --remembered", {"--all"}, [] { return true; }, [] {}, "--all", true},
+      // A network operand is an argument too, though it is read after the options.
+      {"network too wide", {"10.0.0.0/8"}, [] { return true; }, [] {}, "'10.0.0.0/8'", true},
+      {"prefix too long", {"1.2.3.4/33"}, [] { return true; }, [] {}, "'1.2.3.4/33'", true},
+      {"octet too large", {"10.0.0.300"}, [] { return true; }, [] {}, "'10.0.0.300'", true},
+      {"junk", {"127.0.0.1", "junk"}, [] { return true; }, [] {}, "'junk'", true},
+      // What the run meets is no mistake of the command line: a file, a line in it, the port.
       {"file missing",
        {"-f", "/nonexistent/list"},
        [] { return true; },
        [] {},
        "/nonexistent/list: No such file or directory",
+       false},
+      {"a bad line in a file",
+       {"-f", m_directory.File("list")},
+       [&] { return WriteFile(m_directory.File("list"), "127.0.0.1\njunk\n"); },
+       [] {},
+       "list: line 2: bad network 'junk'",
        false},
   };
   for (const SErrorCase& error : cases) {
@@ -294,8 +304,10 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find(error.said), std::string::npos) << run.err;
     EXPECT_EQ(lines[0].rfind("trevask-find: ", 0), 0u) << run.err;
-    if (error.bUsage) {
-      EXPECT_NE(run.err.find("Usage: trevask-find"), std::string::npos) << run.err;
+    // One line names the mistake; the usage is --help's, never printed here.
+    EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
+    if (error.bHint) {
+      EXPECT_EQ(lines, (Strings{lines[0], "Try 'trevask-find --help' for more information."}));
     } else {
       EXPECT_EQ(lines.size(), 1u) << run.err;
     }
