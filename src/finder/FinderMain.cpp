@@ -1,6 +1,7 @@
 // trevask-find: the search of the trevask window for terminals, scripts and monitoring.
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -35,11 +36,17 @@ int RunFinder(const SFinderOptions& options, CFinderOutput& output) {
     output.PrintError("cannot set up the wait for answers");
     return FinderExitStatus({.bFailed = true});
   }
+  const auto started = std::chrono::steady_clock::now();
   // As the window does; a failure would only show as failed probes.
   curl_global_init(CURL_GLOBAL_WIN32);
   const SFinderOutcome outcome = options.bRemembered ? RunRememberedServers(options, loop, output)
                                                      : RunSearch(options, loop, output);
   curl_global_cleanup();
+  // A person at a terminal learns that the run is over, also when it found nothing.
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  const std::string summary = FinderSummary(outcome, options.bRemembered, took);
+  if (!summary.empty()) output.PrintForTerminal(summary);
   return FinderExitStatus(outcome, options.bAll);
 }
 

@@ -52,6 +52,12 @@ std::string SettingsFileProblem(const SSettingsFileState& state);
 // The longest the main thread waits at a time: the progress line is redrawn at this pace.
 inline constexpr std::chrono::milliseconds kFinderTick{100};
 
+// The line that ends a run that ran to its end, for a terminal: how many servers it found (of
+// how many remembered, for --remembered) in how many seconds. Empty after a stop, a failure or a
+// failed output, which have had their say.
+std::string FinderSummary(const SFinderOutcome& outcome, bool remembered,
+                          std::chrono::milliseconds took);
+
 // The finder's two runs, on the main thread, once the socket layer, libcurl and the loop are
 // set up. Each prints as it goes and says how it ended; a stop request ends either promptly,
 // with nothing written.

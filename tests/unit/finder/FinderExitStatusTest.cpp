@@ -1,4 +1,4 @@
-// The exit status of a run, as scripts and monitoring read it.
+// The exit status of a run, as scripts and monitoring read it, and the line a terminal reads.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +50,40 @@ TEST(FinderExitStatusTest, OutputThenStopSignalThenFailureThenWhetherAServerWasP
         << ", output " << static_cast<int>(status.outcome.output) << ", printed "
         << status.outcome.serversPrinted << ", silent " << status.outcome.serversSilent
         << ", every server " << status.bEveryServer;
+  }
+}
+
+struct SSummaryCase {
+  SFinderOutcome outcome;
+  bool bRemembered;
+  long long milliseconds;
+  const char* summary;
+};
+
+const SSummaryCase kSummaryCases[] = {
+    {{.serversPrinted = 3}, false, 5249, "3 servers found in 5.2 s"},
+    {{.serversPrinted = 1}, false, 5250, "1 server found in 5.3 s"},
+    {{}, false, 49, "no server found in 0.0 s"},
+    {{.serversPrinted = 0}, false, 2540000, "no server found in 2540.0 s"},
+    {{.serversPrinted = 10, .serversSilent = 1},
+     true,
+     2000,
+     "10 of 11 remembered servers answered in 2.0 s"},
+    {{.serversSilent = 1}, true, 2000, "0 of 1 remembered server answered in 2.0 s"},
+    {{.serversPrinted = 1}, true, 120, "1 of 1 remembered server answered in 0.1 s"},
+    {{}, true, 0, "no server found in 0.0 s"},
+    // A run that did not reach its end has said why, or stays silent after a stop.
+    {{.stopSignal = kSignalInterrupt, .serversPrinted = 2}, false, 1000, ""},
+    {{.bFailed = true, .serversPrinted = 2}, true, 1000, ""},
+    {{.output = EOutputFailure::kClosed, .serversPrinted = 1}, false, 1000, ""},
+    {{.output = EOutputFailure::kError}, true, 1000, ""},
+};
+
+TEST(FinderExitStatusTest, SummarySaysHowManyInHowLongOnlyForARunThatReachedItsEnd) {
+  for (const SSummaryCase& summary : kSummaryCases) {
+    EXPECT_EQ(FinderSummary(summary.outcome, summary.bRemembered,
+                            std::chrono::milliseconds(summary.milliseconds)),
+              summary.summary);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +76,27 @@ std::string ConfWith(const Strings& urls) {
   std::string joined;
   for (const std::string& url : urls) joined += (joined.empty() ? "" : ";") + url;
   return "[USER]\r\nip=" + joined + "\r\n[SYSTEM]\r\n";
+}
+
+// What a run drew on its terminal before its last line, and that line without its end (empty
+// when the output does not end with a line).
+struct STerminalEnd {
+  std::string before;
+  std::string last;
+};
+
+STerminalEnd SplitLastLine(const std::string& err) {
+  if (err.empty() || err.back() != '\n') return {err, ""};
+  // A terminal ends each line with CR LF.
+  const std::size_t lineEnd = err.ends_with("\r\n") ? err.size() - 2 : err.size() - 1;
+  const std::size_t end = lineEnd == 0 ? std::string::npos : err.find_last_of("\r\n", lineEnd - 1);
+  const std::size_t from = end == std::string::npos ? 0 : end + 1;
+  return {err.substr(0, from), err.substr(from, lineEnd - from)};
+}
+
+// The line that ends a run on a terminal: what it found, in seconds and tenths.
+bool IsSummary(const std::string& line, const std::string& what) {
+  return std::regex_match(line, std::regex("trevask-find: " + what + " in [0-9]+\\.[0-9] s"));
 }
 
 class FinderRunTest : public testing::Test {
@@ -508,12 +530,16 @@ TEST_F(FinderRunTest, TheProgressLineFitsTheTerminalAndLeavesNothingBehind) {
     ASSERT_TRUE(process.Finish(run, kRunBound));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "http://192.0.2.250/tarvolo\n");
-    EXPECT_EQ(TerminalScreen(run.err, columns), Strings{}) << run.err;
+    // The progress is gone; what is left is the line that says how the run ended.
+    const STerminalEnd end = SplitLastLine(run.err);
+    EXPECT_TRUE(IsSummary(end.last, "1 server found")) << run.err;
+    EXPECT_EQ(TerminalScreen(run.err, columns), Strings{end.last}) << run.err;
     // Redrawn in place: never a row of its own, never a character in the last column.
-    EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
+    const std::string& progress = end.before;
+    EXPECT_EQ(progress.find('\n'), std::string::npos) << run.err;
     std::size_t longest = 0;
-    for (std::size_t start = 0; start < run.err.size();) {
-      const std::size_t end = std::min(run.err.find('\r', start), run.err.size());
+    for (std::size_t start = 0; start < progress.size();) {
+      const std::size_t end = std::min(progress.find('\r', start), progress.size());
       longest = std::max(longest, end - start);
       start = end + 1;
     }
@@ -923,10 +949,69 @@ TEST_F(FinderRunTest, ProgressGoesToATerminalAndIsClearedAtTheEnd) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n") << "the progress never reaches the pipe";
   EXPECT_NE(run.err.find("/254 addresses"), std::string::npos) << run.err;
-  // Redrawn in place: no line end; the last thing drawn is blanks over the line.
-  EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
-  const std::string last = run.err.substr(run.err.find_last_of('\r', run.err.size() - 2) + 1);
+  // Redrawn in place: no line end; the last thing drawn is blanks over the line, and then the
+  // line that says how the run ended.
+  const STerminalEnd end = SplitLastLine(run.err);
+  EXPECT_TRUE(IsSummary(end.last, "1 server found")) << run.err;
+  EXPECT_EQ(end.before.find('\n'), std::string::npos) << run.err;
+  const std::string last =
+      end.before.substr(end.before.find_last_of('\r', end.before.size() - 2) + 1);
   EXPECT_EQ(last.find_first_not_of(" \r"), std::string::npos) << run.err;
+}
+
+// On a terminal a run that reached its end says so in one last line, also when it found nothing;
+// into a pipe, the same runs write nothing more than before (a remembered server that did not
+// answer is named either way).
+TEST_F(FinderRunTest, ARunOnATerminalEndsWithOneLineSayingWhatItFound) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  m_http.back()->ServeStatus("/tarvolo", 200, "the application");  // for the re-probe
+  AddHost("127.0.0.6", EAnswer::kNodeStatus);
+  StartHosts();
+  ASSERT_TRUE(
+      WriteFile(m_conf, ConfWith({"http://127.0.0.5/tarvolo", "http://127.0.0.8/tarvolo"})));
+  const std::string silent = "trevask-find: http://127.0.0.8/tarvolo did not answer";
+  const struct {
+    const char* name;
+    Strings arguments;
+    int status;
+    std::string out;
+    Strings before;  // the lines on the screen before the last
+    std::string last;
+  } cases[] = {
+      {"a search that found one",
+       {"127.0.0.5"},
+       0,
+       "http://127.0.0.5/tarvolo\n",
+       {},
+       "1 server found"},
+      {"a search that found none", {"127.0.0.6"}, 1, "", {}, "no server found"},
+      {"the remembered servers",
+       {"--remembered"},
+       0,
+       "http://127.0.0.5/tarvolo\n",
+       {silent},
+       "1 of 2 remembered servers answered"},
+  };
+  constexpr unsigned short kColumns = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SProgramRun shown =
+        Run(c.arguments, {.bErrOnTerminal = true, .terminalColumns = kColumns});
+    EXPECT_EQ(shown.status, c.status) << shown.err;
+    EXPECT_EQ(shown.out, c.out);
+    Strings screen = TerminalScreen(shown.err, kColumns);
+    ASSERT_EQ(screen.size(), c.before.size() + 1) << shown.err;
+    EXPECT_TRUE(IsSummary(screen.back(), c.last)) << shown.err;
+    screen.pop_back();
+    EXPECT_EQ(screen, c.before);
+
+    const SProgramRun piped = Run(c.arguments);
+    EXPECT_EQ(piped.status, c.status) << piped.err;
+    EXPECT_EQ(piped.out, c.out);
+    std::string before;
+    for (const std::string& line : c.before) before += line + "\n";
+    EXPECT_EQ(piped.err, before);
+  }
 }
 
 }  // namespace
