@@ -37,7 +37,7 @@ void Measure(const char* what, const std::vector<std::unique_ptr<CHttpTestServer
   std::vector<std::thread> probes;
   for (int i = 0; i < kProbes; ++i) {
     probes.emplace_back([&, i] {
-      ProbeServer(servers[i]->Url("/tarvolo/version.txt"), "", 2, &abortSwitch);
+      ProbeServer(servers[i]->Url("/tarvolo/version.txt"), 2, &abortSwitch);
       returned[i] = Clock::now();
     });
   }

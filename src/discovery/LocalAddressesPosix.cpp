@@ -11,8 +11,8 @@ bool IsUpAndRunning(const ifaddrs& entry) {
   return (entry.ifa_flags & IFF_UP) != 0 && (entry.ifa_flags & IFF_RUNNING) != 0;
 }
 
-bool IsLoopback(const ifaddrs& entry, std::uint32_t address) {
-  return (entry.ifa_flags & IFF_LOOPBACK) != 0 || (address >> 24) == 127;
+bool IsLoopbackEntry(const ifaddrs& entry, std::uint32_t address) {
+  return (entry.ifa_flags & IFF_LOOPBACK) != 0 || IsLoopback(address);
 }
 
 // The netmask's leading ones; a netmask with a gap counts up to it.
@@ -37,7 +37,8 @@ std::vector<SLocalIpv4> GetLocalIpv4Networks() {
     if (!IsUpAndRunning(*entry)) continue;
     const auto* inet = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
     const std::uint32_t address = ntohl(inet->sin_addr.s_addr);
-    (IsLoopback(*entry, address) ? loopbacks : others).push_back({address, PrefixLength(*entry)});
+    (IsLoopbackEntry(*entry, address) ? loopbacks : others)
+        .push_back({address, PrefixLength(*entry)});
   }
   freeifaddrs(list);
   // A host name resolves to the loopback address only on a machine without a connected adapter.

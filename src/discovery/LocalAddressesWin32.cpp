@@ -45,8 +45,7 @@ std::vector<SLocalIpv4> GetLocalIpv4Networks() {
       if (socketAddress == nullptr || socketAddress->sa_family != AF_INET) continue;
       const auto* inet = reinterpret_cast<const sockaddr_in*>(socketAddress);
       const std::uint32_t address = ntohl(inet->sin_addr.s_addr);
-      const bool isLoopback =
-          adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK || (address >> 24) == 127;
+      const bool isLoopback = adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK || IsLoopback(address);
       const int prefixLength = unicast->OnLinkPrefixLength <= 32 ? unicast->OnLinkPrefixLength : 32;
       (isLoopback ? loopbacks : others).push_back({address, prefixLength});
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Ipv4Addr.h"
+
 // One of the machine's IPv4 addresses (a in the high byte of a.b.c.d) and the length of its
 // network's prefix (its netmask's bits).
 struct SLocalIpv4 {
@@ -16,11 +18,6 @@ struct SLocalIpv4 {
 std::vector<SLocalIpv4> GetLocalIpv4Networks();
 // The same addresses without their prefixes.
 std::vector<std::uint32_t> GetLocalIpv4Addresses();
-
-// "a.b.c.d", octets in decimal without leading zeros; address packed with a in the high byte.
-std::string FormatIpv4(std::uint32_t address);
-// "a.b.c": the /24 prefix of the address.
-std::string FormatPrefix24(std::uint32_t address);
 
 // Where collecting the local networks shows what it found.
 class ILocalNetworksView {

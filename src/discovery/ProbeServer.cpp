@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Ipv4Addr.h"
 #include "ProbeAbort.h"
 #include "SocketCalls.h"
 
@@ -32,28 +33,15 @@ struct CUrlCleanup {
 
 // True, with the address, when the URL's host is written as an IPv4 address; false for a name,
 // an IPv6 address or a URL that does not parse.
-bool ParseIpv4Host(const char* url, in_addr& address) {
+bool ParseIpv4Host(const char* url, Ipv4Addr& address) {
   std::unique_ptr<CURLU, CUrlCleanup> parsed(curl_url());
   if (!parsed || url == nullptr) return false;
   if (curl_url_set(parsed.get(), CURLUPART_URL, url, 0) != CURLUE_OK) return false;
   char* host = nullptr;
   if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
-  const bool isIpv4 = inet_pton(AF_INET, host, &address) == 1;
+  const bool isIpv4 = ParseIpv4(host, address);
   curl_free(host);
   return isIpv4;
-}
-
-std::uint32_t FirstOctet(in_addr address) {
-  return ntohl(address.s_addr) >> 24;
-}
-
-bool IsLoopback(in_addr address) {
-  return FirstOctet(address) == 127;
-}
-
-// Loopback, and 0.0.0.0/8, which some systems (Linux among them) connect to this machine as well.
-bool IsLocalMachineAddress(in_addr address) {
-  return IsLoopback(address) || FirstOctet(address) == 0;
 }
 
 int OnProbeProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -66,7 +54,9 @@ curl_socket_t OnOpenProbeSocket(void* target, curlsocktype, struct curl_sockaddr
   if (address->family != AF_INET) return CURL_SOCKET_BAD;
   const auto* probe = static_cast<const SProbeTarget*>(target);
   const auto* peer = reinterpret_cast<const sockaddr_in*>(&address->addr);
-  if (IsLocalMachineAddress(peer->sin_addr) && !probe->allowLocalMachine) return CURL_SOCKET_BAD;
+  if (IsLocalMachineAddress(ntohl(peer->sin_addr.s_addr)) && !probe->allowLocalMachine) {
+    return CURL_SOCKET_BAD;
+  }
   return static_cast<curl_socket_t>(
       probe->abort->OpenSocket(address->family, address->socktype, address->protocol));
 }
@@ -82,7 +72,7 @@ int OnProbeResolverStart(void*, void*, void* handle) {
   char* url = nullptr;
   if (curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK)
     return 1;
-  in_addr address{};
+  Ipv4Addr address = 0;
   return ParseIpv4Host(url, address) ? 0 : 1;
 }
 
@@ -92,8 +82,8 @@ struct CEasyHandleCleanup {
 using EasyHandle = std::unique_ptr<CURL, CEasyHandleCleanup>;
 
 // The probe's own options, in this order; the first failure stops the list.
-bool SetProbeOptions(CURL* handle, const std::string& url, const std::string& postFields,
-                     long timeoutSeconds, std::string* response) {
+bool SetProbeOptions(CURL* handle, const std::string& url, long timeoutSeconds,
+                     std::string* response) {
   if (curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent) != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) != CURLE_OK) return false;
@@ -103,11 +93,6 @@ bool SetProbeOptions(CURL* handle, const std::string& url, const std::string& po
     return false;
   if (curl_easy_setopt(handle, CURLOPT_TIMEOUT, timeoutSeconds) != CURLE_OK) return false;
   if (curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, timeoutSeconds) != CURLE_OK) return false;
-  if (!postFields.empty()) {
-    if (curl_easy_setopt(handle, CURLOPT_POST, 1L) != CURLE_OK) return false;
-    // No size is given: the body ends at the first zero byte.
-    if (curl_easy_setopt(handle, CURLOPT_POSTFIELDS, postFields.c_str()) != CURLE_OK) return false;
-  }
   if (curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, ProbeWriteCallback) != CURLE_OK) return false;
   return curl_easy_setopt(handle, CURLOPT_WRITEDATA, response) == CURLE_OK;
 }
@@ -149,19 +134,18 @@ bool PerformProbe(CURL* handle, const CProbeAbort& abort) {
 
 }  // namespace
 
-std::string ProbeServer(std::string url, std::string postFields, long timeoutSeconds,
-                        CProbeAbort* abort) {
+std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort) {
   std::string response;
   CProbeAbort unswitched;  // a probe nobody can abort
   SProbeTarget target;
   target.abort = abort != nullptr ? abort : &unswitched;
   if (target.abort->Requested()) return std::string();
-  in_addr asked{};
+  Ipv4Addr asked = 0;
   target.allowLocalMachine = ParseIpv4Host(url.c_str(), asked) && IsLoopback(asked);
   EasyHandle handle(curl_easy_init());
   if (!handle) return std::string();
   try {
-    if (!SetProbeOptions(handle.get(), url, postFields, timeoutSeconds, &response) ||
+    if (!SetProbeOptions(handle.get(), url, timeoutSeconds, &response) ||
         !SetPlatformOptions(handle.get(), &target) || !SetContainmentOptions(handle.get(), &target))
       return std::string();
     const bool succeeded = PerformProbe(handle.get(), *target.abort);

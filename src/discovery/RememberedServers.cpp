@@ -16,7 +16,7 @@ bool IsProbedRememberedEntry(const std::string& entry) {
 CRememberedServerProbe::CRememberedServerProbe(ServerProbe probe) : m_probe(std::move(probe)) {
   if (!m_probe) {
     m_probe = [this](const std::string& url) {
-      return ProbeServer(url, std::string(), kRememberedProbeSeconds, &m_probeAbort);
+      return ProbeServer(url, kRememberedProbeSeconds, &m_probeAbort);
     };
   }
 }

@@ -1,14 +1,10 @@
+// The search's life on the window's thread: start, stop, the socket's answers and the shutdown.
 #include "Search.h"
 
 #include <system_error>
 
-#include "ProbeServer.h"
 #include "SearchWindow.h"
 #include "UdpSocket.h"
-
-std::atomic<bool> g_bStopScan{false};
-CManualResetEvent g_hReplyEvent;
-std::string g_strLastResponder;
 
 CSearch::CSearch(ISearchWindow& window, CUDP& udp) : m_window(window), m_udp(udp) {
   m_udp.SetReceiveHandler([this] { OnUdpReceive(); });
@@ -27,45 +23,30 @@ void CSearch::OnStartSearch(SSearchInput input) {
   }
   // The previous search has made its last window call; its threads end without the UI thread.
   JoinThreads();
-  m_input = std::move(input);
-  {
-    std::lock_guard<std::mutex> lock(m_csPending);
-    m_pendingHosts.clear();
-    m_found.clear();
-    m_bSweepEnded = false;
-    m_bSweepInterrupted = false;
-    m_nFinishedWorkers = 0;
-    m_nStartedWorkers = 0;
-  }
-  g_bStopScan = false;
-  // Answers of the previous search must not hide this search's hosts, and neither they nor the
-  // wake-up of a search shut down earlier may end this search's first wait.
-  g_strLastResponder.clear();
-  g_hReplyEvent.Reset();
-  m_queuedSenders.clear();
+  m_run = std::make_unique<SSearchRun>(std::move(input));
 
   m_window.ShowSearchStarted();
 
   m_bSearching = true;
-  if (!StartSearchThreads()) {
+  if (!StartSearchThreads(*m_run)) {
     // Without a sweep the search can only end here.
     m_window.LogSearchInterrupted();
     EndSearch();
   }
 }
 
-bool CSearch::StartSearchThreads() {
+bool CSearch::StartSearchThreads(SSearchRun& run) {
   // Held while starting, so that no thread can count itself last before every thread is counted.
-  std::lock_guard<std::mutex> lock(m_csPending);
+  std::lock_guard<std::mutex> lock(run.m_csPending);
   try {
-    m_sweepThread = std::thread(&CSearch::SweepThreadProc, this);
+    m_sweepThread = std::thread(&CSearch::SweepThreadProc, this, std::ref(run));
   } catch (const std::system_error&) {
     return false;
   }
   for (int i = 0; i < PROBE_WORKER_COUNT; ++i) {
     try {
-      m_workerThreads.emplace_back(&CSearch::ProbeThreadProc, this);
-      ++m_nStartedWorkers;
+      m_workerThreads.emplace_back(&CSearch::ProbeThreadProc, this, std::ref(run));
+      ++run.m_nStartedWorkers;
     } catch (const std::system_error&) {
       // The others still share the queue; completion waits only for the ones that run.
     }
@@ -74,7 +55,7 @@ bool CSearch::StartSearchThreads() {
 }
 
 void CSearch::OnStopSearch() {
-  g_bStopScan = true;
+  if (m_run) m_run->m_bStopScan = true;
 }
 
 void CSearch::OnUdpReceive() {
@@ -93,30 +74,34 @@ void CSearch::ReceiveOne() {
   if (received < 0 || sender.empty()) return;
   // Only the hosts this search asked can answer it; anything else is read and dropped, so that
   // no stream of datagrams can grow the queue or keep the workers busy.
-  if (!m_bSearching || !m_input.targets.Contains(sender)) return;
-  if (sender == g_strLastResponder) return;
-  if (!m_queuedSenders.insert(sender).second) return;
-  g_strLastResponder = sender;
+  if (!m_bSearching || !m_run->input.targets.Contains(sender)) return;
+  SSearchRun& run = *m_run;
+  if (sender == run.m_strLastResponder) return;
+  if (!run.m_queuedSenders.insert(sender).second) return;
+  run.m_strLastResponder = sender;
   // Any datagram counts as an answer; a well-formed one also says who the host is.
   SHostIdentity identity = ParseNodeStatusResponse(buffer, static_cast<std::size_t>(received));
   {
-    std::lock_guard<std::mutex> lock(m_csPending);
-    m_pendingHosts.push_back({sender, std::move(identity)});
+    std::lock_guard<std::mutex> lock(run.m_csPending);
+    run.m_pendingHosts.push_back({sender, std::move(identity)});
   }
-  m_hostQueued.notify_one();
-  g_hReplyEvent.Set();
+  run.m_hostQueued.notify_one();
+  run.m_hReplyEvent.Set();
 }
 
 void CSearch::Shutdown() {
   if (m_bShutdown.exchange(true)) return;
-  g_bStopScan = true;
-  {
-    // Taken once, so that a worker checking whether to wait sees the flag or gets the signal.
-    std::lock_guard<std::mutex> lock(m_csPending);
+  if (m_run) {
+    SSearchRun& run = *m_run;
+    run.m_bStopScan = true;
+    {
+      // Taken once, so that a worker checking whether to wait sees the flag or gets the signal.
+      std::lock_guard<std::mutex> lock(run.m_csPending);
+    }
+    run.m_hostQueued.notify_all();
+    run.m_probeAbort.Abort();
+    run.m_hReplyEvent.Set();
   }
-  m_hostQueued.notify_all();
-  m_probeAbort.Abort();
-  g_hReplyEvent.Set();
   m_window.CancelPendingCalls();
   JoinThreads();
 }
@@ -129,8 +114,12 @@ void CSearch::JoinThreads() {
   m_workerThreads.clear();
 }
 
+bool CSearch::OnWindowThread(const std::function<void()>& call) {
+  return m_window.RunOnWindowThread(call);
+}
+
 void CSearch::EndSearch() {
   // Cleared before the call: the start command that the enabled controls allow must not be lost.
   m_bSearching = false;
-  m_window.ShowSearchEnded();
+  OnWindowThread([this] { m_window.ShowSearchEnded(); });
 }

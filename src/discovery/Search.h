@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "SweepPacing.h"
 #include "SweepTargets.h"
 
+class ConfigStore;
 class CUDP;
 class ISearchWindow;
 
@@ -34,13 +36,6 @@ inline constexpr std::size_t kReceiveBufferSize = 512;
 inline constexpr int kMostDatagramsPerNotification = 256;
 // Every probe of a search gets this long, in seconds.
 inline constexpr long kProbeTimeoutSeconds = 2;
-
-// The stop request of the sweep; cleared when a search starts.
-extern std::atomic<bool> g_bStopScan;
-// Set when an answer has been queued; ends the sweep's wait for the current address.
-extern CManualResetEvent g_hReplyEvent;
-// Sender of the last answer queued (UI thread only); cleared when a search starts.
-extern std::string g_strLastResponder;
 
 // A server the probe of one host found: its URL ("http://a.b.c.d/tarvolo", or with ":81" when
 // only port 81 serves the version file) and the version file it served (never empty). Both are
@@ -61,6 +56,9 @@ struct SSearchInput {
   int sendRate = kDefaultSendRate;
   // No wait per round: every address as fast as the rate allows, then one wait for late answers.
   bool bFast = false;
+  // Where a complete search that found servers remembers them; null: nowhere. It must outlive the
+  // search, and nothing else may use it while the search runs.
+  ConfigStore* store = nullptr;
 };
 
 // The probe of one host. Under abort (null: none), it ends at once when the switch is thrown.
@@ -68,9 +66,13 @@ SFoundServer FindServer(const std::string& address, CProbeAbort* abort = nullptr
 
 // One search at a time on the networks it is handed: the node-status sweep on its own thread and,
 // started with it, PROBE_WORKER_COUNT probe workers that probe each answering host as soon as it
-// is queued; then, once the sweep and every worker have ended, the completion (list saved, single
-// server opened). Owns and joins every thread it starts. Lives as long as the window that shows
-// it.
+// is queued; then, once the sweep and every worker have ended, the completion (the servers saved
+// to the input's store, newest first, and shown as the outcome). Every call it makes from those
+// threads runs on the window's thread (ISearchWindow::RunOnWindowThread). Owns and joins every
+// thread it starts. Lives as long as the window that shows it.
+//
+// Each start makes the search's state anew: its stop request, its reply event, its last responder,
+// its queue and its list of the servers shown, so that nothing of an ended search reaches the next.
 class CSearch {
  public:
   // Takes udp's receive notifications (OnUdpReceive) until it is destroyed; window and udp must
@@ -84,7 +86,7 @@ class CSearch {
   // there is no network to sweep. Ignored while a search runs (the window keeps the start control
   // disabled then) and after Shutdown.
   void OnStartSearch(SSearchInput input);
-  // UI thread: the stop command (sets the stop flag only).
+  // UI thread: the stop command (sets the stop request of the search that runs, if any).
   void OnStopSearch();
   // UI thread: one receive notification of the socket. Reads every datagram waiting, at most
   // kMostDatagramsPerNotification; a sender is queued only while a search runs, only when it is a
@@ -99,62 +101,100 @@ class CSearch {
   void SetWaitForTesting(std::function<int(const std::string& address)> waitFor) {
     m_waitForTesting = std::move(waitFor);
   }
+  // Tests only: called on a probe worker with each server it found, before it hands the server
+  // to the window, so that a test can hold one worker there while others hand theirs over.
+  void SetBeforeShowingForTesting(std::function<void(const std::string& url)> beforeShowing) {
+    m_beforeShowingForTesting = std::move(beforeShowing);
+  }
+  // Tests only: the reply event of the latest search (null before the first), to end a wait or
+  // to see that nothing set it.
+  CManualResetEvent* ReplyEventForTesting() { return m_run ? &m_run->m_hReplyEvent : nullptr; }
+  // Tests only: whether the latest search was asked to stop.
+  bool StopRequestedForTesting() const { return m_run && m_run->m_bStopScan; }
 
  private:
-  // The sweep and the workers, started with m_csPending held; false when the sweep cannot start.
-  bool StartSearchThreads();
-  void SweepThreadProc();
-  // Every address of every network, a round at a time; false when the stop command cut it short.
-  bool SweepNetworks();
-  // One round: host `round` of every network that has one. False when stopped.
-  bool SweepRound(std::size_t round, CSendRateLimit& rate, CSweepPacer& pacer, int& swept);
-  // The wait for an answer to the round's requests, measured from its first request.
-  void WaitForReply(SweepClock::time_point firstSent, int waitMilliseconds, CSweepPacer& pacer);
-  // After a sweep without waits: one wait for the answers still on their way. False when stopped.
-  bool WaitForLateAnswers();
-  // Reads one datagram and queues its sender when it counts as an answer.
-  void ReceiveOne();
-  void ProbeThreadProc();
   // A host that answered, with who it said it was.
   struct SPendingHost {
     std::string address;
     SHostIdentity identity;
   };
+
+  // Everything one search owns besides its threads.
+  struct SSearchRun {
+    explicit SSearchRun(SSearchInput searchInput) : input(std::move(searchInput)) {}
+
+    const SSearchInput input;
+    // The stop command; polled by the sweep before each address.
+    std::atomic<bool> m_bStopScan{false};
+    // Set when an answer has been queued; ends the wait of the sweep's current round.
+    CManualResetEvent m_hReplyEvent;
+    // Sender of the last answer queued, and every sender queued (UI thread only): each host is
+    // probed once, however often it answers.
+    std::string m_strLastResponder;
+    std::set<std::string> m_queuedSenders;
+    // Thrown at Shutdown: the probes in flight end at once.
+    CProbeAbort m_probeAbort;
+
+    std::mutex m_csPending;  // guards everything below
+    // Signalled when a host is queued, when the sweep ends and at Shutdown.
+    std::condition_variable m_hostQueued;
+    std::deque<SPendingHost> m_pendingHosts;
+    // The URLs of the servers the window has shown, in the order it showed them; appended on the
+    // window's thread in the same call that shows them, so the order is the one the user saw.
+    std::vector<std::string> m_found;
+    // A server was found that the window could not show: the search has no result to save.
+    bool m_bFoundNotShown = false;
+    bool m_bSweepEnded = false;
+    bool m_bSweepInterrupted = false;
+    int m_nFinishedWorkers = 0;
+    int m_nStartedWorkers = 0;
+  };
+
+  // The sweep and the workers, started with m_csPending held; false when the sweep cannot start.
+  bool StartSearchThreads(SSearchRun& run);
+  // Reads one datagram and queues its sender when it counts as an answer.
+  void ReceiveOne();
+  void JoinThreads();
+  // Runs call on the window's thread; false when the window's calls are cancelled.
+  bool OnWindowThread(const std::function<void()>& call);
+
+  // The sweep (SearchSweep.cpp).
+  void SweepThreadProc(SSearchRun& run);
+  // Every address of every network, a round at a time; false when the stop command cut it short.
+  bool SweepNetworks(SSearchRun& run);
+  // One round: host `round` of every network that has one. False when stopped.
+  bool SweepRound(SSearchRun& run, std::size_t round, CSendRateLimit& rate, CSweepPacer& pacer,
+                  int& swept);
+  // The wait for an answer to the round's requests, measured from its first request.
+  void WaitForReply(SSearchRun& run, SweepClock::time_point firstSent, int waitMilliseconds,
+                    CSweepPacer& pacer);
+  // After a sweep without waits: one wait for the answers still on their way. False when stopped.
+  bool WaitForLateAnswers(SSearchRun& run);
+
+  // The probe workers (SearchProbes.cpp).
+  void ProbeThreadProc(SSearchRun& run);
   // Next queued host; waits while the queue is empty and the sweep still runs. Empty address when
   // the sweep has ended and the queue is exhausted, after an interrupted sweep, or after Shutdown.
-  SPendingHost PopPendingHost();
-  // Run by the search thread that ends last: the completion, or after an interrupted sweep only
-  // the controls given back.
-  void CompleteSearch(bool sweepInterrupted);
-  void FinishSearch();
+  SPendingHost PopPendingHost(SSearchRun& run);
+  // Shows a server the probes found, and keeps it in the search's list when it was shown.
+  void ShowServerFound(SSearchRun& run, const SFoundServer& server);
+
+  // The completion (SearchCompletion.cpp), run by the search thread that ends last: the
+  // servers saved and shown, or after an interrupted sweep only the controls given back.
+  void CompleteSearch(SSearchRun& run, bool sweepInterrupted);
+  void FinishSearch(SSearchRun& run);
   // Last window call of a search thread: gives the controls back. From then on a start is
   // honoured; the thread touches nothing of the window afterwards, so joining it cannot block.
   void EndSearch();
-  void JoinThreads();
 
   ISearchWindow& m_window;
   CUDP& m_udp;
-  SSearchInput m_input;  // written by the start command only while no search thread runs
   std::function<int(const std::string&)> m_waitForTesting;
+  std::function<void(const std::string&)> m_beforeShowingForTesting;
   std::string m_strCurrentHost;  // sweep thread only
 
-  std::mutex m_csPending;  // guards the queue, the sweep's end, both worker counts, m_found
-  // Signalled when a host is queued, when the sweep ends and at Shutdown.
-  std::condition_variable m_hostQueued;
-  std::deque<SPendingHost> m_pendingHosts;
-  // The URLs of the servers this search found, in the order found.
-  std::vector<std::string> m_found;
-  bool m_bSweepEnded = false;
-  bool m_bSweepInterrupted = false;
-  int m_nFinishedWorkers = 0;
-  int m_nStartedWorkers = 0;
-
-  // Senders queued in this search (UI thread only): each is probed once, however often it
-  // answers.
-  std::set<std::string> m_queuedSenders;
-
-  // Thrown at Shutdown: the probes in flight end at once.
-  CProbeAbort m_probeAbort;
+  // The latest search; replaced only by a start, once its threads have been joined.
+  std::unique_ptr<SSearchRun> m_run;
   std::thread m_sweepThread;
   std::vector<std::thread> m_workerThreads;
   std::atomic<bool> m_bSearching{false};

@@ -1,20 +1,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <vector>
 
-// An IPv4 address as a number, a in the high byte of a.b.c.d.
-using Ipv4Address = std::uint32_t;
-
-// "a.b.c.d" in decimal without leading zeros, nothing before or after it; false otherwise.
-bool ParseIpv4(const std::string& text, Ipv4Address& address);
+#include "Ipv4Addr.h"
 
 // A run of consecutive host addresses, both ends included.
 struct SAddressRange {
-  Ipv4Address first = 0;
-  Ipv4Address last = 0;
+  Ipv4Addr first = 0;
+  Ipv4Addr last = 0;
   std::size_t Size() const { return static_cast<std::size_t>(last - first) + 1; }
   bool operator==(const SAddressRange&) const = default;
 };
@@ -39,7 +34,7 @@ class CSweepTargets {
   std::size_t LongestNetwork() const { return m_longest; }
   // True when the sweep asks this address (dotted decimal).
   bool Contains(const std::string& address) const;
-  bool Contains(Ipv4Address address) const;
+  bool Contains(Ipv4Addr address) const;
 
  private:
   void Add(SAddressRange network);

@@ -19,30 +19,31 @@
 CFinderSearchState::CFinderSearchState(CFinderOutput& output, bool json)
     : m_output(output), m_bJson(json) {}
 
-void CFinderSearchState::ServerFound(const SFoundServer& server) {
-  if (m_output.Failed()) return;
+bool CFinderSearchState::ServerFound(const SFoundServer& server) {
   if (!m_output.PrintServer(ServerLine(server.url, m_bJson, server.versionFile, server.host))) {
-    // The reader has not seen the list: a completion that still comes saves none of it.
-    m_found.clear();
-    return;
+    return false;
   }
-  m_found.insert(m_found.begin(), server.url);
+  ++m_nPrinted;
+  return true;
 }
 
 std::string CFinderSearchState::ProgressText() const {
-  return SweepProgressText(m_progress.Swept(), m_progress.Total(), m_progress.Ended(),
-                           m_found.size());
+  return SweepProgressText(m_progress.Swept(), m_progress.Total(), m_progress.Ended(), m_nPrinted);
 }
 
 CFinderSearchWindow::CFinderSearchWindow(CFinderSearchState& state, CFinderLoop& loop)
     : m_state(state), m_loop(loop) {}
 
-bool CFinderSearchWindow::OnMainThread(const std::function<void()>& call) {
+void CFinderSearchWindow::RunQueuedCalls() {
+  m_calls.RunQueuedCalls();
+}
+
+bool CFinderSearchWindow::RunOnWindowThread(const std::function<void()>& call) {
   return m_calls.Run(call, [this] { m_loop.Wake(); });
 }
 
-void CFinderSearchWindow::RunQueuedCalls() {
-  m_calls.RunQueuedCalls();
+void CFinderSearchWindow::CancelPendingCalls() {
+  m_calls.Cancel();
 }
 
 void CFinderSearchWindow::ShowSearchStarted() {}
@@ -63,42 +64,34 @@ void CFinderSearchWindow::ReportSweepEnded() {
   m_state.Progress().ReportEnded();
 }
 
-void CFinderSearchWindow::ReportServerFound(const SFoundServer& server) {
-  OnMainThread([&] { m_state.ServerFound(server); });
+bool CFinderSearchWindow::ShowServerFound(const SFoundServer& server) {
+  return m_state.ServerFound(server);
 }
 
 // A terminal opens nothing, not even a lone server: the lines are out already.
 void CFinderSearchWindow::ShowSearchFinished(const std::vector<std::string>&) {
-  OnMainThread([this] { m_state.SearchFinished(); });
+  m_state.SearchFinished();
 }
 
 void CFinderSearchWindow::ShowSearchEnded() {
-  OnMainThread([this] { m_state.SearchEnded(); });
-}
-
-void CFinderSearchWindow::CancelPendingCalls() {
-  m_calls.Cancel();
+  m_state.SearchEnded();
 }
 
 namespace {
 
-// The process's settings store, which the search's completion saves through, exists only for a
-// search whose result is to be saved: without it the completion writes nothing. It reads nothing:
-// the completion replaces the list unread.
+// The settings store that the search's completion saves to, only for a search whose result is to
+// be saved: without it the completion writes nothing. It reads nothing: the completion replaces
+// the list unread.
 class CSavedResult {
  public:
   explicit CSavedResult(const SFinderOptions& options) {
     if (!options.bSave) return;
     m_store = std::make_unique<ConfigStore>();
     if (!options.configFile.empty()) m_store->UseFile(options.configFile);
-    g_pConfig = m_store.get();
   }
-  ~CSavedResult() {
-    if (m_store) g_pConfig = nullptr;
-  }
-  CSavedResult(const CSavedResult&) = delete;
-  CSavedResult& operator=(const CSavedResult&) = delete;
 
+  // Where the search saves; null without --save.
+  ConfigStore* Store() const { return m_store.get(); }
   // The save that the completion tried and that wrote nothing; null when none failed.
   const SSettingsFileState* Failure() const {
     if (!m_store || m_store->LastSave().state == SSettingsFileState::EState::kDone) return nullptr;
@@ -117,10 +110,6 @@ std::string PortInUseText() {
 
 // The machine's networks without loopback, which the window sweeps on a machine without any
 // other: a terminal has no use for finding servers on this machine alone.
-bool IsLoopback(std::uint32_t address) {
-  return (address >> 24) == 127;
-}
-
 std::vector<std::uint32_t> LocalAddressesBeyondLoopback() {
   std::vector<std::uint32_t> addresses = GetLocalIpv4Addresses();
   std::erase_if(addresses, IsLoopback);
@@ -218,6 +207,7 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
   }
 
   const CSavedResult saved(options);
+  input.store = saved.Store();
   CFinderSearchState state(output, options.bJson);
   CFinderSearchWindow window(state, loop);
   {
@@ -232,7 +222,7 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
   outcome.stopSignal = state.Ended() ? 0 : loop.StopSignal();
   outcome.bFailed = state.Ended() && !state.Finished();
   if (outcome.bFailed) output.PrintError("the search could not start");
-  outcome.serversPrinted = state.Found().size();
+  outcome.serversPrinted = state.Printed();
   // After the servers: they were found, only remembering them failed.
   if (const SSettingsFileState* failure = saved.Failure(); failure != nullptr) {
     output.PrintError(SettingsFileProblem(*failure));

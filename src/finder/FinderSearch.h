@@ -24,9 +24,9 @@ class CFinderSearchState {
  public:
   CFinderSearchState(CFinderOutput& output, bool json);
 
-  // A server was found: its line goes out at once. Once the output has failed, the servers found
-  // are forgotten, so that nothing is saved.
-  void ServerFound(const SFoundServer& server);
+  // A server was found: its line goes out at once. False when it could not be written, now or
+  // before: the reader has not seen the list, so the search must remember none of it.
+  bool ServerFound(const SFoundServer& server);
   // The search ran to its end (it found servers or not).
   void SearchFinished() { m_bFinished = true; }
   // The search is over, complete or not; nothing of it runs any more on the main thread's behalf.
@@ -34,8 +34,8 @@ class CFinderSearchState {
 
   bool Finished() const { return m_bFinished; }
   bool Ended() const { return m_bEnded; }
-  // The servers found, newest first: the order in which the window lists and saves them.
-  const std::vector<std::string>& Found() const { return m_found; }
+  // The servers printed so far.
+  std::size_t Printed() const { return m_nPrinted; }
 
   CSweepProgress& Progress() { return m_progress; }
   // The progress line for the terminal.
@@ -44,16 +44,14 @@ class CFinderSearchState {
  private:
   CFinderOutput& m_output;
   bool m_bJson;
-  std::vector<std::string> m_found;
+  std::size_t m_nPrinted = 0;
   bool m_bFinished = false;
   bool m_bEnded = false;
   CSweepProgress m_progress;
 };
 
-// The search's window interface for the terminal: every call that changes what the terminal
-// shows, or reads it, runs on the main thread through the core's cancellable call queue, woken
-// through the loop; the rest answer at once from any thread. The only file that knows the
-// interface's shape.
+// The search's window interface for the terminal: the search's threads hand their calls to the
+// main thread through the core's cancellable call queue, woken through the loop.
 class CFinderSearchWindow : public ISearchWindow {
  public:
   // Construct on the main thread, which then runs the queued calls (RunQueuedCalls).
@@ -62,21 +60,19 @@ class CFinderSearchWindow : public ISearchWindow {
   // Main thread: runs the calls the search's threads have handed over.
   void RunQueuedCalls();
 
+  bool RunOnWindowThread(const std::function<void()>& call) override;
+  void CancelPendingCalls() override;
   void ShowSearchStarted() override;
   void ShowNoLocalAddress() override;
   void LogSweptAddress(const std::string& address) override;
   void LogSearchInterrupted() override;
   void ReportSweepProgress(int swept, int total) override;
   void ReportSweepEnded() override;
-  void ReportServerFound(const SFoundServer& server) override;
+  bool ShowServerFound(const SFoundServer& server) override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
   void ShowSearchEnded() override;
-  void CancelPendingCalls() override;
 
  private:
-  // Runs call on the main thread (at once when already on it); false when cancelled.
-  bool OnMainThread(const std::function<void()>& call);
-
   CFinderSearchState& m_state;
   CFinderLoop& m_loop;
   CCallQueue m_calls;

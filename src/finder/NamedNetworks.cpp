@@ -14,13 +14,13 @@ std::string Quoted(const std::string& text) {
   return "'" + text + "'";
 }
 
-Ipv4Address MaskOf(int prefixLength) {
-  return prefixLength == 0 ? 0 : ~Ipv4Address{0} << (32 - prefixLength);
+Ipv4Addr MaskOf(int prefixLength) {
+  return prefixLength == 0 ? 0 : ~Ipv4Addr{0} << (32 - prefixLength);
 }
 
-SAddressRange HostsOfBlock(Ipv4Address address, int prefixLength) {
-  const Ipv4Address network = address & MaskOf(prefixLength);
-  const Ipv4Address broadcast = network | ~MaskOf(prefixLength);
+SAddressRange HostsOfBlock(Ipv4Addr address, int prefixLength) {
+  const Ipv4Addr network = address & MaskOf(prefixLength);
+  const Ipv4Addr broadcast = network | ~MaskOf(prefixLength);
   // A /31 is a point-to-point link whose two addresses are both hosts; a /32 is one host.
   if (prefixLength >= 31) return {network, broadcast};
   return {network + 1, broadcast - 1};
@@ -39,7 +39,7 @@ std::string TrimmedLine(std::string line) {
 
 bool ParseNamedNetwork(const std::string& text, SAddressRange& hosts, std::string& error) {
   const std::size_t slash = text.find('/');
-  Ipv4Address address = 0;
+  Ipv4Addr address = 0;
   if (!ParseIpv4(text.substr(0, slash), address)) {
     error = "bad network " + Quoted(text) + ": not an IPv4 address a.b.c.d or block a.b.c.d/n";
     return false;
@@ -94,7 +94,7 @@ bool ParseNetworkList(const std::string& contents, const std::string& name,
   return true;
 }
 
-SAddressRange WholeLocalNetwork(Ipv4Address address, int prefixLength, bool& widened) {
+SAddressRange WholeLocalNetwork(Ipv4Addr address, int prefixLength, bool& widened) {
   widened = prefixLength < kWidestNamedPrefix;
   return HostsOfBlock(address, widened ? kWidestNamedPrefix : std::min(prefixLength, 32));
 }

@@ -33,7 +33,7 @@ bool ParseNetworkList(const std::string& contents, const std::string& name,
 
 // The network of a local address by its netmask, without its network and broadcast addresses;
 // one wider than /16 is cut to the /16 around the address (widened is then set).
-SAddressRange WholeLocalNetwork(Ipv4Address address, int prefixLength, bool& widened);
+SAddressRange WholeLocalNetwork(Ipv4Addr address, int prefixLength, bool& widened);
 
 // Reads a file of networks (UTF-8 name; "-" is standard input), at most kMostNetworkFileBytes.
 // False, with a line for the user, when it cannot be read or is larger.

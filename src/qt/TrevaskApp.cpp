@@ -9,8 +9,8 @@
 #include "TrevaskDlg.h"
 #include "WindowTexts.h"
 
-bool CTREVASKApp::InitInstance() {
-  return RunProgram(*this);
+void CTREVASKApp::InitInstance() {
+  RunProgram(*this);
 }
 
 bool CTREVASKApp::CanCreateUdpSocket() {

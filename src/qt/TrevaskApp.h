@@ -11,8 +11,8 @@ class CTREVASKApp : private IProgramShell {
  public:
   ~CTREVASKApp() override = default;
 
-  // RunProgram with this program's socket check and window. Always false.
-  bool InitInstance();
+  // RunProgram with this program's socket check and window.
+  void InitInstance();
 
  protected:
   // True when an IPv4 UDP socket can be created.

@@ -33,8 +33,6 @@ class CTREVASKDlg : public QDialog, public IMainWindow, private IWindowView {
   // touches the window. Idempotent.
   void ShutdownSearch() override;
   CMainWindowLogic& Logic() { return m_logic; }
-  // Lists a server that a probe found; always 1.
-  int OnServerFound(const std::string& url) { return m_logic.OnServerFound(url); }
 
   void setVisible(bool visible) override;
   // Ends the window and stops the search with it.

@@ -21,8 +21,8 @@ std::string LoadResourceString(UINT id) {
 
 }  // namespace
 
-bool CTREVASKApp::InitInstance() {
-  return RunProgram(*this);
+void CTREVASKApp::InitInstance() {
+  RunProgram(*this);
 }
 
 bool CTREVASKApp::StartSocketLayer() {

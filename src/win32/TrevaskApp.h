@@ -12,8 +12,8 @@ class CTREVASKApp : private IProgramShell {
   ~CTREVASKApp() override = default;
 
   // RunProgram with this program's socket layer and window: without the socket layer at version
-  // 1.1, string 103 and the end. Always false.
-  bool InitInstance();
+  // 1.1, string 103 and the end.
+  void InitInstance();
 
  protected:
   // WSAStartup asking for 1.1; true only when exactly 1.1 is granted (the layer is then up).

@@ -104,9 +104,6 @@ bool CTREVASKDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR&
       return OnCommand(wParam);
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-    case WM_SERVER_FOUND:
-      SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnServerFound(wParam, lParam));
-      return true;
     case WM_RUN_QUEUED_CALLS:
       m_uiCalls.RunQueuedCalls();
       return true;
@@ -260,8 +257,4 @@ void CTREVASKDlg::OnHelpPage() {
 
 void CTREVASKDlg::OnDblclkServerList() {
   m_logic.OnDblclkServerList();
-}
-
-LRESULT CTREVASKDlg::OnServerFound(WPARAM wParam, LPARAM) {
-  return m_logic.OnServerFound(*reinterpret_cast<const std::string*>(wParam));
 }

@@ -12,9 +12,6 @@
 #include "WindowsHeaders.h"
 #include "resource.h"
 
-// A probe worker found a server: wParam points to a std::string holding its URL, lParam is 0; sent,
-// so the string lives while the handler runs. The handler returns 1.
-inline constexpr UINT WM_SERVER_FOUND = WM_USER + 3000;
 // The search socket has a datagram (or a receive error) pending.
 inline constexpr UINT WM_UDP_NOTIFY = WM_APP + 2;
 
@@ -55,8 +52,6 @@ class CTREVASKDlg : public IMainWindow, private IWindowView {
   void OnStopSearch();
   void OnHelpPage();
   void OnDblclkServerList();
-  // Lists the server whose URL wParam points to; always 1.
-  LRESULT OnServerFound(WPARAM wParam, LPARAM lParam);
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

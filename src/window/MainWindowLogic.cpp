@@ -58,10 +58,10 @@ void CMainWindowLogic::StartRememberedServerProbe() {
   m_rememberedProbe.Start(
       store->m_serverUrls,
       [this](std::size_t index, const std::string& url) {
-        OnUi([&] { m_servers.AddRemembered(index, url); });
+        RunOnWindowThread([&] { m_servers.AddRemembered(index, url); });
       },
       [this] {
-        OnUi([this] {
+        RunOnWindowThread([this] {
           m_bRememberedServersProbed = true;
           if (m_onRememberedServersProbed) m_onRememberedServersProbed();
         });
@@ -76,6 +76,7 @@ void CMainWindowLogic::OnStartSearch() {
   SSearchInput input;
   input.targets = CSweepTargets::ForPrefixes(m_prefixes);
   input.waitMilliseconds = m_view.WaitPosition();
+  input.store = GetConfigStore();
   m_search.OnStartSearch(std::move(input));
 }
 
@@ -93,11 +94,6 @@ void CMainWindowLogic::OnDblclkServerList() {
   // name.
   const std::string text = m_servers.RowText(row);
   if (CServerList::IsServerRow(text)) m_view.OpenUrl(text);
-}
-
-int CMainWindowLogic::OnServerFound(const std::string& url) {
-  m_servers.AddFound(url);
-  return 1;
 }
 
 void CMainWindowLogic::OnHelpPage() {
@@ -158,10 +154,6 @@ void CMainWindowLogic::ShowProgress(bool visible) {
   }
   m_sweepProgress.Reset();
   m_view.ShowProgress(DescribeSearchProgress(m_sweepProgress));
-}
-
-void CMainWindowLogic::OnUi(const std::function<void()>& call) {
-  m_view.RunOnUiThread(call);
 }
 
 void CMainWindowLogic::ShowLocalAddress(std::uint32_t address) {

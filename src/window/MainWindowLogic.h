@@ -21,8 +21,8 @@ class IWindowView;
 // where the focus goes back, the progress bar, what a double-click, the help button and Enter do,
 // the search and the remembered servers' re-probe, and the order in which all of it is stopped.
 // The front end's dialog (CTREVASKDlg) owns one, draws what it is told through IWindowView and
-// forwards every event of its toolkit to the On... handlers. UI thread only, except the search's
-// calls (ISearchWindow), which run on the UI thread through the view.
+// forwards every event of its toolkit to the On... handlers. UI thread only, except
+// RunOnWindowThread and the sweep's progress reports, which the search's threads call.
 class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
  public:
   // probe asks a remembered server whether it still answers (null: the program's own probe).
@@ -46,9 +46,6 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   void OnStopSearch();
   // The topmost selected row is opened when it is a server's, whichever row was clicked.
   void OnDblclkServerList();
-  // A server found by the search (the handler of the Windows message that carries it): listed on
-  // top; the placeholder row goes first if it is there. Always 1.
-  int OnServerFound(const std::string& url);
   void OnHelpPage();
   // The start address changed (a.b.c.d, a in the high byte): the end address follows.
   void OnFieldChangedIpStart(std::uint32_t startAddress);
@@ -72,17 +69,19 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   bool RememberedServersProbed() const { return m_bRememberedServersProbed; }
   void SetOnRememberedServersProbed(std::function<void()> onProbed);
 
-  // ISearchWindow: each call runs on the UI thread through the view.
+  // ISearchWindow: the search makes each call on the UI thread (RunOnWindowThread: the view's).
+  bool RunOnWindowThread(const std::function<void()>& call) override;
+  void CancelPendingCalls() override;
   void ShowSearchStarted() override;
   void ShowNoLocalAddress() override;
   void LogSweptAddress(const std::string& address) override;
   void LogSearchInterrupted() override;
   void ReportSweepProgress(int swept, int total) override;
   void ReportSweepEnded() override;
-  void ReportServerFound(const SFoundServer& server) override;
+  // A server found by the search: listed on top; the placeholder row goes first if it is there.
+  bool ShowServerFound(const SFoundServer& server) override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
   void ShowSearchEnded() override;
-  void CancelPendingCalls() override;
 
  private:
   // ILocalNetworksView
@@ -93,7 +92,6 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   // idle == false: the search controls disabled, the stop control enabled, the progress shown.
   void SetSearchControlsIdle(bool idle);
   void ShowProgress(bool visible);
-  void OnUi(const std::function<void()>& call);
 
   IWindowView& m_view;
   CUDP m_udp;

@@ -1,30 +1,39 @@
-// The window as the search sees it: every call runs on the UI thread through the view, except the
-// sweep's progress, which the progress bar's tick reads at its own pace.
+// The window as the search sees it: the search makes each call on the UI thread through the view's
+// cancellable call, except the sweep's progress, which the progress bar's tick reads at its own
+// pace.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "MainWindowLogic.h"
+#include "Search.h"
 #include "WindowTexts.h"
 #include "WindowView.h"
 
+bool CMainWindowLogic::RunOnWindowThread(const std::function<void()>& call) {
+  return m_view.RunOnUiThread(call);
+}
+
+void CMainWindowLogic::CancelPendingCalls() {
+  m_view.CancelUiThreadCalls();
+}
+
 void CMainWindowLogic::ShowSearchStarted() {
-  OnUi([this] {
-    SetSearchControlsIdle(false);
-    m_view.ClearLog();
-    m_servers.ShowSearching();
-  });
+  SetSearchControlsIdle(false);
+  m_view.ClearLog();
+  m_servers.ShowSearching();
 }
 
 void CMainWindowLogic::ShowNoLocalAddress() {
-  OnUi([this] { m_view.ShowMessage(kNoLocalAddress); });
+  m_view.ShowMessage(kNoLocalAddress);
 }
 
 void CMainWindowLogic::LogSweptAddress(const std::string& address) {
-  OnUi([&] { m_view.InsertLogLine(address); });
+  m_view.InsertLogLine(address);
 }
 
 void CMainWindowLogic::LogSearchInterrupted() {
-  OnUi([this] { m_view.InsertLogLine(kSearchInterrupted); });
+  m_view.InsertLogLine(kSearchInterrupted);
 }
 
 void CMainWindowLogic::ReportSweepProgress(int swept, int total) {
@@ -35,25 +44,20 @@ void CMainWindowLogic::ReportSweepEnded() {
   m_sweepProgress.ReportEnded();
 }
 
-void CMainWindowLogic::ReportServerFound(const SFoundServer& server) {
-  OnUi([&] { OnServerFound(server.url); });
+bool CMainWindowLogic::ShowServerFound(const SFoundServer& server) {
+  m_servers.AddFound(server.url);
+  return true;
 }
 
 void CMainWindowLogic::ShowSearchFinished(const std::vector<std::string>& found) {
-  OnUi([&] {
-    if (found.empty()) {
-      m_servers.ShowNothingFound();
-    } else if (found.size() == 1) {
-      m_view.OpenUrl(found.front());  // the lone server needs no choosing
-    }
-    m_view.InsertLogLine(kSearchComplete);
-  });
+  if (found.empty()) {
+    m_servers.ShowNothingFound();
+  } else if (found.size() == 1) {
+    m_view.OpenUrl(found.front());  // the lone server needs no choosing
+  }
+  m_view.InsertLogLine(kSearchComplete);
 }
 
 void CMainWindowLogic::ShowSearchEnded() {
-  OnUi([this] { SetSearchControlsIdle(true); });
-}
-
-void CMainWindowLogic::CancelPendingCalls() {
-  m_view.CancelUiThreadCalls();
+  SetSearchControlsIdle(true);
 }

@@ -19,10 +19,10 @@ void ReportSettingsLoad(const SSettingsLoad& load) {
 
 }  // namespace
 
-bool RunProgram(IProgramShell& shell) {
+void RunProgram(IProgramShell& shell) {
   if (!shell.StartSocketLayer()) {
     shell.ShowSocketLayerFailed();
-    return false;
+    return;
   }
   shell.StartControls();
   // The flag asks for no more than the library's socket start-up; a failure would only show as
@@ -40,5 +40,4 @@ bool RunProgram(IProgramShell& shell) {
     DestroyConfigStore();
   }
   shell.StopSocketLayer();
-  return false;
 }

@@ -29,5 +29,5 @@ class IProgramShell {
 // The program's whole life on the main thread: the socket layer (or the failure's message, and
 // the end), the toolkit, libcurl and the settings, then the window until the user ends it; then
 // its threads stopped and joined before libcurl, the settings and the window are released, in
-// that order. The settings file is never written here. Always false.
-bool RunProgram(IProgramShell& shell);
+// that order. The settings file is never written here.
+void RunProgram(IProgramShell& shell);

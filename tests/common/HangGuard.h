@@ -18,3 +18,6 @@ inline int HangGuardFactor() {
 inline std::chrono::milliseconds HangGuard(std::chrono::milliseconds limit) {
   return limit * HangGuardFactor();
 }
+
+// Generous bound for every wait of the search tests.
+inline const std::chrono::milliseconds kSearchTestBound = HangGuard(std::chrono::seconds(60));

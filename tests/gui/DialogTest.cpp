@@ -209,14 +209,14 @@ TEST_F(WindowTest, ManyDeadOrBrokenEntriesListOnlyTheLiveOneAndChangeNoFile) {
 
 TEST_F(WindowTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
   CTREVASKDlg& dialog = Open();
-  dialog.OnServerFound("http://127.0.0.5/tarvolo");
-  dialog.OnServerFound(written::kSearchingRow);
-  EXPECT_EQ(dialog.OnServerFound("http://127.0.0.7/tarvolo"), 1);
+  dialog.Logic().ShowServerFound({"http://127.0.0.5/tarvolo", {}, {}});
+  dialog.Logic().ShowServerFound({written::kSearchingRow, {}, {}});
+  EXPECT_TRUE(dialog.Logic().ShowServerFound({"http://127.0.0.7/tarvolo", {}, {}}));
   EXPECT_EQ(Rows(), (Strings{"http://127.0.0.7/tarvolo"}));
   EXPECT_EQ(ActionText(0), written::kVisitAction);
 
-  dialog.OnServerFound("http://127.0.0.8:81/tarvolo");
-  dialog.OnServerFound("http://127.0.0.8:81/tarvolo");
+  dialog.Logic().ShowServerFound({"http://127.0.0.8:81/tarvolo", {}, {}});
+  dialog.Logic().ShowServerFound({"http://127.0.0.8:81/tarvolo", {}, {}});
   EXPECT_EQ(Rows(), (Strings{"http://127.0.0.8:81/tarvolo", "http://127.0.0.8:81/tarvolo",
                              "http://127.0.0.7/tarvolo"}));
   for (int row = 0; row < 3; ++row) EXPECT_EQ(ActionText(row), written::kVisitAction);
@@ -240,7 +240,7 @@ TEST_P(DoubleClickTest, OpensTheTopmostSelectedRow) {
   const DoubleClickCase& test = GetParam();
   CTREVASKDlg& dialog = Open();
   for (auto row = test.rowsTopFirst.rbegin(); row != test.rowsTopFirst.rend(); ++row) {
-    dialog.OnServerFound(*row);
+    dialog.Logic().ShowServerFound({*row, {}, {}});
   }
   CServerListCtrl& list = List();
   for (int row : test.selected) {

@@ -219,8 +219,9 @@ TEST_F(Win32DialogTest, ServerListIsAReportViewWithTwoLeftAlignedColumns) {
   EXPECT_FALSE(ListView_GetColumn(list, 2, &third));
 }
 
-LRESULT SendServerFound(HWND window, const std::string& url) {
-  return SendMessageW(window, WM_USER + 3000, reinterpret_cast<WPARAM>(&url), 0);
+// A server as the search shows it, on the window's thread.
+bool ShowServerFound(CWindowFixture& window, const std::string& url) {
+  return window.Dialog().Logic().ShowServerFound({url, {}, {}});
 }
 
 // The list at the screen's DPI (the test command runs these at 96 and at 144 DPI): 40 rows of
@@ -231,7 +232,7 @@ TEST_F(Win32DialogTest, FortyLongestAddressesAreWholeWithoutAHorizontalScrollBar
   const unsigned dpi = TestScreenDpi();
   ASSERT_EQ(ServerListView::WindowDpi(list), dpi);
   const std::string longest = "http://255.255.255.255:81/tarvolo";
-  for (int row = 0; row < 40; ++row) SendServerFound(m_window.Window(), longest);
+  for (int row = 0; row < 40; ++row) ShowServerFound(m_window, longest);
   ASSERT_EQ(ListView_GetItemCount(list), 40);
   EXPECT_NE(GetWindowLongPtrW(list, GWL_STYLE) & WS_VSCROLL, 0);
   EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & WS_HSCROLL, 0);
@@ -271,7 +272,7 @@ void ListRows(CWindowFixture& window, const Strings& rows) {
     } else if (*row == written::kNoServerRow) {
       window.Dialog().Logic().ShowSearchFinished({});
     } else {
-      SendServerFound(window.Window(), *row);
+      ShowServerFound(window, *row);
     }
   }
 }
@@ -280,10 +281,10 @@ TEST_F(Win32DialogTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
   const HWND window = m_window.Window();
   ListRows(m_window, {written::kSearchingRow, "http://10.0.0.9/tarvolo"});
   ASSERT_EQ(ServerRows(window), (Strings{written::kSearchingRow}));
-  EXPECT_EQ(SendServerFound(window, "http://10.0.0.1/tarvolo"), 1);
+  EXPECT_TRUE(ShowServerFound(m_window, "http://10.0.0.1/tarvolo"));
   EXPECT_EQ(ServerRows(window), (Strings{"http://10.0.0.1/tarvolo"}));
-  EXPECT_EQ(SendServerFound(window, "http://10.0.0.2:81/tarvolo"), 1);
-  EXPECT_EQ(SendServerFound(window, "http://10.0.0.2:81/tarvolo"), 1);
+  EXPECT_TRUE(ShowServerFound(m_window, "http://10.0.0.2:81/tarvolo"));
+  EXPECT_TRUE(ShowServerFound(m_window, "http://10.0.0.2:81/tarvolo"));
   EXPECT_EQ(ServerRows(window), (Strings{"http://10.0.0.2:81/tarvolo", "http://10.0.0.2:81/tarvolo",
                                          "http://10.0.0.1/tarvolo"}));
   EXPECT_EQ(ServerRows(window, 1), (Strings(3, written::kVisitAction)));
@@ -292,7 +293,8 @@ TEST_F(Win32DialogTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
 TEST_F(Win32DialogTest, ServerFoundFromAnotherThreadIsListedThroughTheWindow) {
   bool returned = false;
   std::thread worker([&] {
-    m_window.Dialog().Logic().ReportServerFound({"http://10.0.0.3/tarvolo", "1.0", {}});
+    CMainWindowLogic& logic = m_window.Dialog().Logic();
+    logic.RunOnWindowThread([&] { logic.ShowServerFound({"http://10.0.0.3/tarvolo", "1.0", {}}); });
     returned = true;  // read after join only
   });
   EXPECT_TRUE(m_window.Pump([&] { return !ServerRows(m_window.Window()).empty(); }));

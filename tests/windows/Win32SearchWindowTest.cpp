@@ -166,7 +166,7 @@ TEST_F(Win32SearchWindowTest, EnterDuringASearchEndsTheWindowAndJoinsTheSearch) 
   m_window.PressKey(VK_RETURN);
   EXPECT_TRUE(m_window.Dialog().IsEnded());
   EXPECT_FALSE(IsWindowVisible(m_window.Window()));
-  EXPECT_TRUE(g_bStopScan);
+  EXPECT_TRUE(m_window.Dialog().Logic().Search().StopRequestedForTesting());
   EXPECT_TRUE(m_window.shell.opened.empty());
   EXPECT_TRUE(m_window.shell.messages.empty());
 }

@@ -94,7 +94,7 @@ TEST(ProbeServerTest, AnswersAreTheBodiesOfA200) {
                          {"/moved", "1.2.3"},
                          {"/huge", huge.substr(0, kMaxProbeBodyBytes)}};
   for (const SCase& c : cases) {
-    EXPECT_EQ(ProbeServer(server.Url(c.path), "", 2), c.expected) << c.path;
+    EXPECT_EQ(ProbeServer(server.Url(c.path), 2), c.expected) << c.path;
   }
 }
 
@@ -105,9 +105,9 @@ TEST(ProbeServerTest, RedirectsOffHttpOrToANameAreNotFollowed) {
   server.ServeRedirect("/ftp", 302, "ftp://127.0.0.1/");
   ASSERT_TRUE(server.Start());
   for (const char* path : {"/file", "/name", "/ftp"}) {
-    EXPECT_EQ(ProbeServer(server.Url(path), "", 2), "") << path;
+    EXPECT_EQ(ProbeServer(server.Url(path), 2), "") << path;
   }
-  EXPECT_EQ(ProbeServer("http://localhost/", "", 2), "");
+  EXPECT_EQ(ProbeServer("http://localhost/", 2), "");
 }
 
 }  // namespace

@@ -44,8 +44,7 @@ TEST_P(ProbeServerAnswers, ResultFollowsTheSuccessRule) {
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
   GetParam().serve(server);
-  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", GetParam().timeoutSeconds),
-            GetParam().expected);
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), GetParam().timeoutSeconds), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,7 +102,7 @@ TEST(ProbeServerTest, EndlessBodyAfter200EndsAtTheTimeoutWithWhatArrived) {
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
   server.ServeEndlessBody(kVersionPath, 1024, std::chrono::milliseconds(10));
-  const std::string body = ProbeServer(server.Url(kVersionPath), "", 1);
+  const std::string body = ProbeServer(server.Url(kVersionPath), 1);
   ASSERT_FALSE(body.empty());
   EXPECT_EQ(body.find_first_not_of('x'), std::string::npos);
 }
@@ -112,7 +111,7 @@ TEST(ProbeServerTest, GetCarriesTheUserAgentOverHttp11) {
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
   server.ServeStatus(kVersionPath, 200, "v");
-  ASSERT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), "v");
+  ASSERT_EQ(ProbeServer(server.Url(kVersionPath), 2), "v");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].requestLine, "GET /tarvolo/version.txt HTTP/1.1");
@@ -120,27 +119,6 @@ TEST(ProbeServerTest, GetCarriesTheUserAgentOverHttp11) {
             std::string::npos)
       << requests[0].raw;
   EXPECT_EQ(requests[0].body, "");
-}
-
-TEST(ProbeServerTest, PostCarriesTheFieldsUpToTheFirstZeroByte) {
-  const struct {
-    std::string fields;
-    std::string body;
-  } cases[] = {
-      {"name=trevask&version=1", "name=trevask&version=1"},
-      {std::string("a=1\0b=2", 7), "a=1"},
-  };
-  for (const auto& c : cases) {
-    CHttpTestServer server;
-    ASSERT_TRUE(server.Start());
-    server.ServeStatus("/form", 200, "accepted");
-    EXPECT_EQ(ProbeServer(server.Url("/form"), c.fields, 2), "accepted");
-    const auto requests = server.Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].requestLine, "POST /form HTTP/1.1");
-    EXPECT_EQ(requests[0].body, c.body);
-    EXPECT_EQ(requests[0].Header("User-Agent"), kUserAgent);
-  }
 }
 
 TEST(ProbeServerTest, NothingListeningGivesEmpty) {
@@ -155,14 +133,14 @@ TEST(ProbeServerTest, NothingListeningGivesEmpty) {
   ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length), 0);
   const std::string url =
       "http://127.0.0.1:" + std::to_string(ntohs(local.sin_port)) + kVersionPath;
-  EXPECT_EQ(ProbeServer(url, "", 2), "");
+  EXPECT_EQ(ProbeServer(url, 2), "");
   close(fd);
 }
 
 TEST(ProbeServerTest, UnparsableUrlGivesEmpty) {
   for (const char* url : {"", "not a url", "http://[::1", "http://127.0.0.1:99999/x",
                           "http://127.0.0.1:8%/x", "ht tp://127.0.0.1/"}) {
-    EXPECT_EQ(ProbeServer(url, "", 2), "") << url;
+    EXPECT_EQ(ProbeServer(url, 2), "") << url;
   }
 }
 
@@ -176,7 +154,7 @@ TEST(ProbeServerTest, ProxyFromTheEnvironmentIsNotAsked) {
   const std::string proxyUrl = proxy.Url("");
   for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"})
     setenv(name, proxyUrl.c_str(), 1);
-  const std::string result = ProbeServer(server.Url(kVersionPath), "", 2);
+  const std::string result = ProbeServer(server.Url(kVersionPath), 2);
   for (const char* name : {"http_proxy", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) unsetenv(name);
   EXPECT_EQ(result, "");
   EXPECT_EQ(proxy.RequestCount(), 0u);
@@ -190,7 +168,7 @@ TEST(ProbeServerTest, AbortSwitchEndsARunningProbeEmpty) {
   CProbeAbort abort;
   std::string result = "not returned";
   std::thread probe(
-      [&] { result = ProbeServer(server.Url(kVersionPath), "", kLongTimeoutSeconds, &abort); });
+      [&] { result = ProbeServer(server.Url(kVersionPath), kLongTimeoutSeconds, &abort); });
   const bool arrived = server.WaitForRequests(1);
   abort.Abort();
   probe.join();
@@ -206,9 +184,9 @@ TEST(ProbeServerTest, AbortSwitchStopsLaterProbesUnderItAndNoOthers) {
   CProbeAbort thrown;
   CProbeAbort untouched;
   thrown.Abort();
-  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2, &thrown), "");
-  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2, &untouched), "v");
-  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), "v");
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), 2, &thrown), "");
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), 2, &untouched), "v");
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), 2), "v");
   EXPECT_EQ(server.RequestCount(), 2u) << "a thrown switch opens no connection";
 }
 
@@ -222,7 +200,7 @@ TEST(ProbeServerTest, ConcurrentProbesKeepTheirOwnBodies) {
   std::vector<std::thread> threads;
   for (int i = 0; i < kProbes; ++i)
     threads.emplace_back(
-        [&, i] { results[i] = ProbeServer(server.Url("/" + std::to_string(i)), "", 2); });
+        [&, i] { results[i] = ProbeServer(server.Url("/" + std::to_string(i)), 2); });
   for (auto& thread : threads) thread.join();
   for (int i = 0; i < kProbes; ++i)
     EXPECT_EQ(results[i], std::string(1000 + i, char('a' + i))) << i;
@@ -232,7 +210,7 @@ TEST(ProbeServerTest, EndlessBodyAtFullSpeedIsCutAtTheCapAndStillAnswers) {
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
   server.ServeEndlessBody(kVersionPath, 16 * 1024, std::chrono::milliseconds(0));
-  const std::string body = ProbeServer(server.Url(kVersionPath), "", kLongTimeoutSeconds);
+  const std::string body = ProbeServer(server.Url(kVersionPath), kLongTimeoutSeconds);
   ASSERT_FALSE(body.empty());
   EXPECT_LE(body.size(), kMaxProbeBodyBytes);
   EXPECT_EQ(body.find_first_not_of('x'), std::string::npos);
@@ -243,7 +221,7 @@ TEST(ProbeServerTest, BodyUpToTheCapIsReturnedWhole) {
   ASSERT_TRUE(server.Start());
   const std::string body(kMaxProbeBodyBytes, 'v');
   server.ServeStatus(kVersionPath, 200, body);
-  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), body);
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), 2), body);
 }
 
 // The cap is 64 KiB: a longer version file comes back cut at exactly that many bytes.
@@ -251,7 +229,7 @@ TEST(ProbeServerTest, BodyLongerThanTheCapComesBackCutAtTheCap) {
   CHttpTestServer server;
   ASSERT_TRUE(server.Start());
   server.ServeStatus(kVersionPath, 200, std::string(65536 + 4000, 'v'));
-  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), "", 2), std::string(65536, 'v'));
+  EXPECT_EQ(ProbeServer(server.Url(kVersionPath), 2), std::string(65536, 'v'));
 }
 
 // --- What an answering host can make a probe do. ---
@@ -322,7 +300,7 @@ TEST_P(ProbeContainment, RedirectFromALanHostNeverReachesThisMachine) {
   CHttpTestServer lanHost;
   ASSERT_TRUE(lanHost.Start(kLanAddress));
   lanHost.ServeRedirect(kVersionPath, 302, WithPort(GetParam().location, victim.Port()));
-  EXPECT_EQ(ProbeServer(lanHost.Url(kVersionPath), "", 2), "");
+  EXPECT_EQ(ProbeServer(lanHost.Url(kVersionPath), 2), "");
   EXPECT_FALSE(victim.WasReached());
 }
 
@@ -346,14 +324,14 @@ TEST(ProbeContainmentTest, LanHostAskedDirectlyAndItsOwnRedirectsStillAnswer) {
   lanHost.ServeStatus("/moved/version.txt", 200, "moved");
   lanHost.ServeRedirect("/elsewhere", 302, otherPort.Url("/v"));
   otherPort.ServeStatus("/v", 200, "other port");
-  EXPECT_EQ(ProbeServer(lanHost.Url(kVersionPath), "", 2), "moved");
-  EXPECT_EQ(ProbeServer(lanHost.Url("/elsewhere"), "", 2), "other port");
+  EXPECT_EQ(ProbeServer(lanHost.Url(kVersionPath), 2), "moved");
+  EXPECT_EQ(ProbeServer(lanHost.Url("/elsewhere"), 2), "other port");
 }
 
 TEST(ProbeContainmentTest, ZeroAddressIsNotAskedEvenDirectly) {
   CLoopbackListener victim;
   ASSERT_NE(victim.Port(), 0);
-  EXPECT_EQ(ProbeServer("http://0.0.0.0:" + std::to_string(victim.Port()) + "/", "", 2), "");
+  EXPECT_EQ(ProbeServer("http://0.0.0.0:" + std::to_string(victim.Port()) + "/", 2), "");
   EXPECT_FALSE(victim.WasReached());
 }
 
@@ -364,8 +342,8 @@ TEST(ProbeContainmentTest, MoreThanFiveRedirectsAreNotFollowed) {
   for (int hop = 0; hop < 6; ++hop)
     server.ServeRedirect("/" + std::to_string(hop), 302, "/" + std::to_string(hop + 1));
   server.ServeStatus("/6", 200, "end");
-  EXPECT_EQ(ProbeServer(server.Url("/1"), "", 2), "end");
-  EXPECT_EQ(ProbeServer(server.Url("/0"), "", 2), "");
+  EXPECT_EQ(ProbeServer(server.Url("/1"), 2), "end");
+  EXPECT_EQ(ProbeServer(server.Url("/0"), 2), "");
 }
 
 TEST(ProbeContainmentTest, RedirectToAHostNameLooksNothingUp) {
@@ -379,13 +357,13 @@ TEST(ProbeContainmentTest, RedirectToAHostNameLooksNothingUp) {
   std::string result = "not returned";
   std::thread probe([&] {
     installed = installed && nameServer.UseOnThisThread();
-    if (installed) result = ProbeServer(server.Url(kVersionPath), "", 2);
+    if (installed) result = ProbeServer(server.Url(kVersionPath), 2);
   });
   probe.join();
   TREVASK_SKIP_UNLESS(installed, "cannot give a thread a resolv.conf of its own (needs root)");
   EXPECT_EQ(result, "");
   EXPECT_EQ(nameServer.QueriesReceived(), 0);
-  EXPECT_EQ(ProbeServer("http://tarvolo-lab.test/tarvolo/version.txt", "", 2), "");
+  EXPECT_EQ(ProbeServer("http://tarvolo-lab.test/tarvolo/version.txt", 2), "");
 }
 
 TEST(ProbeWriteCallbackTest, AppendsEverythingOrTakesNothingWithoutABuffer) {

@@ -1,34 +1,26 @@
-// Whole searches on loopback: node-status stand-ins on 127.0.0.x:137, HTTP servers on
-// 127.0.0.x:80/81, the search socket on 4321, and a recording window on a fake UI thread.
+// Whole searches on loopback with nothing of a window around them: node-status stand-ins on
+// 127.0.0.x:137, HTTP servers on 127.0.0.x:80/81, the search socket on 4321, and a recording
+// search window on a fake UI thread.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ConfigStore.h"
-#include "FakeUiThread.h"
+#include "HangGuard.h"
 #include "HttpTestServer.h"
-#include "ModuleDirectoryForTesting.h"
-#include "NodeStatusResponders.h"
-#include "PrivateNetwork.h"
-#include "ProbeServer.h"
-#include "RecordingView.h"
-#include "Search.h"
+#include "RequestGate.h"
 #include "SearchFixture.h"
-#include "TestEnvironment.h"
-#include "WindowTexts.h"
 
 namespace {
 
@@ -60,7 +52,7 @@ class SearchTest : public CSearchFixture {
       if (host.servesOn81) ServeVersion(host.address, 81);
     }
     ASSERT_TRUE(m_nbns.Start());
-    m_view.SetWaits(kSilentHostWait, waits);
+    SetWaits(kSilentHostWait, waits);
   }
 
   CHttpTestServer& ServeVersion(const std::string& address, unsigned short port) {
@@ -69,31 +61,6 @@ class SearchTest : public CSearchFixture {
     EXPECT_TRUE(server->Start(address, port)) << address << ":" << port;
     m_http.push_back(std::move(server));
     return *m_http.back();
-  }
-
-  // Starts a search on the UI thread and waits until it has given the controls back.
-  void SearchOnce() {
-    const int idleBefore = m_view.IdleCount();
-    m_ui.Run([this] { m_logic.OnStartSearch(); });
-    ASSERT_TRUE(m_view.WaitForIdle(idleBefore + 1)) << "the search did not end";
-  }
-
-  static Strings Sweep(int times) {
-    Strings addresses;
-    for (int pass = 0; pass < times; ++pass) {
-      for (int host = 1; host <= 254; ++host)
-        addresses.push_back("127.0.0." + std::to_string(host));
-    }
-    return addresses;
-  }
-
-  // The log below its top line, oldest first: the addresses in the order they were swept.
-  Strings SweptAddresses() const { return SweptAddresses(m_view); }
-  static Strings SweptAddresses(const CRecordingView& view) {
-    Strings log = view.Log();
-    if (!log.empty()) log.erase(log.begin());
-    std::reverse(log.begin(), log.end());
-    return log;
   }
 
   // Web servers on port 80 of the hosts that read each request and never answer.
@@ -109,107 +76,210 @@ class SearchTest : public CSearchFixture {
     return silent;
   }
 
+  static Strings Sweep(int times) {
+    Strings addresses;
+    for (int pass = 0; pass < times; ++pass) {
+      for (int host = 1; host <= 254; ++host)
+        addresses.push_back("127.0.0." + std::to_string(host));
+    }
+    return addresses;
+  }
+
+  // The search ran through: started and ended once, never interrupted.
+  void ExpectCompleted() const {
+    const Strings events = m_window.Events();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), "started");
+    EXPECT_EQ(events[events.size() - 2].rfind("finished", 0), 0u) << events[events.size() - 2];
+    EXPECT_EQ(events.back(), "ended");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "interrupted"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "no local address"), 0);
+    EXPECT_EQ(m_window.OffThreadCalls(), 0);
+  }
+
   std::vector<std::unique_ptr<CHttpTestServer>> m_http;
 };
 
 struct OutcomeCase {
   const char* name;
   std::vector<Host> hosts;
-  Strings rows;    // the server list at the end, top first
-  Strings opened;  // what was handed to the opener
-  Strings saved;   // conf.dat afterwards
+  Strings found;  // what the completion says it found, newest first
+  Strings saved;  // conf.dat afterwards
 };
 
 const OutcomeCase kOutcomeCases[] = {
-    {"NoAnswer", {}, {kNoServerRow}, {}, kEarlierServers},
+    {"NoAnswer", {}, {}, kEarlierServers},
     {"HostsButNoServer",
      {{"127.0.0.5", EAnswer::kNodeStatus}, {"127.0.0.6", EAnswer::kNodeStatus}},
-     {kNoServerRow},
      {},
      kEarlierServers},
     {"OneServer",
      {{"127.0.0.5", EAnswer::kNodeStatus}, {"127.0.0.9", EAnswer::kNodeStatus, true}},
      {"http://127.0.0.9/tarvolo"},
-     {"http://127.0.0.9/tarvolo"},
      {"http://127.0.0.9/tarvolo"}},
     {"OnlyOnPort81",
      {{"127.0.0.9", EAnswer::kNodeStatus, false, true}},
-     {"http://127.0.0.9:81/tarvolo"},
      {"http://127.0.0.9:81/tarvolo"},
      {"http://127.0.0.9:81/tarvolo"}},
     {"OnBothPortsListedOnceWithoutPort",
      {{"127.0.0.9", EAnswer::kNodeStatus, true, true}},
      {"http://127.0.0.9/tarvolo"},
-     {"http://127.0.0.9/tarvolo"},
      {"http://127.0.0.9/tarvolo"}},
     {"GarbageAnswerStillQueuesItsSender",
      {{"127.0.0.9", EAnswer::kGarbage, true}},
-     {"http://127.0.0.9/tarvolo"},
      {"http://127.0.0.9/tarvolo"},
      {"http://127.0.0.9/tarvolo"}},
     // The oversized answer is served before the one of .200, so it has been received by then.
     {"OversizedAnswerQueuesNothing",
      {{"127.0.0.9", EAnswer::kOversized, true}, {"127.0.0.200", EAnswer::kNodeStatus}},
-     {kNoServerRow},
      {},
      kEarlierServers},
     {"AnswerInTheLastWaitIsStillProbed",
      {{"127.0.0.254", EAnswer::kNodeStatus, true}},
      {"http://127.0.0.254/tarvolo"},
-     {"http://127.0.0.254/tarvolo"},
      {"http://127.0.0.254/tarvolo"}},
     {"AnswerSentTwiceInARowIsProbedOnce",
      {{"127.0.0.9", EAnswer::kTwice, true}},
-     {"http://127.0.0.9/tarvolo"},
      {"http://127.0.0.9/tarvolo"},
      {"http://127.0.0.9/tarvolo"}},
 };
 
 class SearchOutcomeTest : public SearchTest, public testing::WithParamInterface<OutcomeCase> {};
 
-TEST_P(SearchOutcomeTest, ListsSavesAndOpensWhatItFound) {
+TEST_P(SearchOutcomeTest, ShowsAndSavesWhatItFound) {
   const OutcomeCase& c = GetParam();
   AddHosts(c.hosts);
   SearchOnce();
 
-  EXPECT_EQ(m_view.Rows(), c.rows);
-  EXPECT_EQ(m_view.Opened(), c.opened);
+  ExpectCompleted();
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{c.found});
   EXPECT_EQ(SavedServers(), c.saved);
-  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
-  EXPECT_EQ(SweptAddresses(), Sweep(1));
-  EXPECT_EQ(m_view.ControlStates(), (std::vector<bool>{false, true}));
-  EXPECT_TRUE(m_view.Messages().empty());
+  EXPECT_EQ(m_window.Swept(), Sweep(1));
   Strings progress;
   for (int swept = 1; swept <= 254; ++swept) progress.push_back(std::to_string(swept) + "/254");
   progress.push_back("ended");
-  EXPECT_EQ(m_logic.Progress(), progress);
-  // Every server was probed exactly once on the port it was listed with, and never beyond it.
+  EXPECT_EQ(m_window.Progress(), progress);
+  // Every server was probed exactly once on the port it was found on, and never beyond it.
   for (const auto& server : m_http) {
     const std::string url = server->Port() == 80 ? "http://" + server->Address() + "/tarvolo"
                                                  : "http://" + server->Address() + ":81/tarvolo";
-    const auto listed = std::count(c.rows.begin(), c.rows.end(), url);
-    EXPECT_EQ(server->RequestCount(), static_cast<std::size_t>(listed)) << url;
+    const auto found = std::count(c.found.begin(), c.found.end(), url);
+    EXPECT_EQ(server->RequestCount(), static_cast<std::size_t>(found)) << url;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Search, SearchOutcomeTest, testing::ValuesIn(kOutcomeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SearchTest, TwoServersAreListedAndSavedNewestFirstAndNoneIsOpened) {
+TEST_F(SearchTest, TwoServersAreShownAndSavedNewestFirst) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true},
             {"127.0.0.10", EAnswer::kNodeStatus},
             {"127.0.0.11", EAnswer::kNodeStatus, false, true}});
   SearchOnce();
 
-  Strings newestFirst = m_view.Found();
+  Strings newestFirst = m_window.Shown();
   std::reverse(newestFirst.begin(), newestFirst.end());
-  Strings expected = {"http://127.0.0.11:81/tarvolo", "http://127.0.0.9/tarvolo"};
-  Strings listed = m_view.Rows();
-  EXPECT_EQ(listed, newestFirst);
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, expected);
-  EXPECT_EQ(SavedServers(), newestFirst);
-  EXPECT_TRUE(m_view.Opened().empty());
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{newestFirst});
+  std::sort(newestFirst.begin(), newestFirst.end());
+  EXPECT_EQ(newestFirst, (Strings{"http://127.0.0.11:81/tarvolo", "http://127.0.0.9/tarvolo"}));
+  Strings saved = m_window.Shown();
+  std::reverse(saved.begin(), saved.end());
+  EXPECT_EQ(SavedServers(), saved);
+}
+
+// The worker of .9 found its server first but hands it over only after the worker of .10 has
+// shown its own: the list and conf.dat follow the order shown, not the order found. When the
+// window cannot show a server (a terminal whose output failed), nothing is saved, although the
+// search completes.
+TEST_F(SearchTest, TheSavedOrderIsTheOrderShownWhicheverWorkerFoundFirst) {
+  struct SOrderCase {
+    const char* name;
+    bool showsLateServer;
+    std::vector<Strings> finished;
+    Strings saved;
+  } cases[] = {
+      {"both shown",
+       true,
+       {{"http://127.0.0.9/tarvolo", "http://127.0.0.10/tarvolo"}},
+       {"http://127.0.0.9/tarvolo", "http://127.0.0.10/tarvolo"}},
+      {"the late one not shown", false, {{"http://127.0.0.10/tarvolo"}}, kEarlierServers},
+  };
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.10", EAnswer::kNodeStatus}});
+  for (const SOrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveServers(kEarlierServers);
+    // .10's version file only once .9's worker is held, so that .9 is found first. The server
+    // ends before the gate it holds requests at.
+    CRequestGate gate(0, kSearchTestBound);
+    CHttpTestServer late;
+    late.ServeAtGate(kVersionPath, gate, 200, "2.0");
+    ASSERT_TRUE(late.Start("127.0.0.10", 80));
+    std::promise<void> lateShown;
+    std::atomic<bool> held{false};
+    m_search.SetBeforeShowingForTesting([&](const std::string& url) {
+      if (url != "http://127.0.0.9/tarvolo" || held.exchange(true)) return;
+      gate.Open();
+      EXPECT_EQ(lateShown.get_future().wait_for(kSearchTestBound), std::future_status::ready);
+    });
+    m_window.SetOnServerFound([&](const SFoundServer& server) {
+      if (server.url != "http://127.0.0.10/tarvolo") return c.showsLateServer;
+      lateShown.set_value();
+      return true;
+    });
+    const std::size_t finishedBefore = m_window.Finished().size();
+    SearchOnce();
+    m_search.SetBeforeShowingForTesting(nullptr);
+    m_window.SetOnServerFound(nullptr);
+
+    const std::vector<Strings> finished = m_window.Finished();
+    EXPECT_EQ(
+        std::vector<Strings>(finished.begin() + static_cast<long>(finishedBefore), finished.end()),
+        c.finished);
+    EXPECT_EQ(SavedServers(), c.saved);
+  }
+}
+
+// Nothing of a search reaches the next one: a search stopped with its reply event set (as an
+// answer after its last wait leaves it), or another search shut down in the same process, leaves
+// the next search's first wait and its stop request clear, and the next search sweeps every
+// address.
+TEST_F(SearchTest, NoSignalOfAnEndedSearchReachesTheNext) {
+  AddHosts({});
+  m_window.SetOnLogLine([this](const std::string& address) {
+    if (address == "127.0.0.5") m_search.OnStopSearch();
+  });
+  SearchOnce();
+  ASSERT_NE(m_search.ReplyEventForTesting(), nullptr);
+  m_search.ReplyEventForTesting()->Set();
+  {
+    CFakeUiThread otherUi;
+    CRecordingSearchWindow otherWindow(otherUi);
+    CUDP otherSocket;
+    ASSERT_TRUE(otherSocket.Create(kSearchLocalPort + 1));
+    CSearch other(otherWindow, otherSocket);
+    SSearchInput input = Input();
+    otherUi.Run([&] { other.OnStartSearch(std::move(input)); });
+    ASSERT_TRUE(otherWindow.WaitForLogLine("127.0.0.1"));
+    otherUi.Run([&] { other.Shutdown(); });
+  }
+
+  bool stopAtTheStart = true;
+  bool signalledAtTheStart = true;
+  m_window.SetOnLogLine([&](const std::string& address) {
+    if (address != "127.0.0.1") return;
+    // The sweep is held at its first log line until this returns, so it has not waited yet.
+    stopAtTheStart = m_search.StopRequestedForTesting();
+    signalledAtTheStart = m_search.ReplyEventForTesting()->Wait(0);
+  });
+  SetWaits(kSilentHostWait, {});
+  SearchOnce();
+
+  EXPECT_FALSE(stopAtTheStart);
+  EXPECT_FALSE(signalledAtTheStart);
+  const Strings swept = m_window.Swept();
+  EXPECT_EQ(Strings(swept.end() - 254, swept.end()), Sweep(1));
+  EXPECT_EQ(m_window.Events().back(), "ended");
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{Strings{}});
 }
 
 // Web servers that misbehave cost a worker at most the probe time limit each; the search still
@@ -218,7 +288,7 @@ TEST_F(SearchTest, MisbehavingWebServersStillLetTheSearchComplete) {
   struct Misbehaving {
     std::string address;
     std::function<void(CHttpTestServer&)> serve;
-    bool listed;
+    bool found;
   };
   const std::vector<Misbehaving> servers = {
       {"127.0.0.9", [](CHttpTestServer& s) { s.ServeStall(kVersionPath, 200, "1.0"); }, true},
@@ -246,15 +316,15 @@ TEST_F(SearchTest, MisbehavingWebServersStillLetTheSearchComplete) {
       ASSERT_TRUE(http->Start(server.address, port));
       m_http.push_back(std::move(http));
     }
-    if (server.listed) expected.push_back("http://" + server.address + "/tarvolo");
+    if (server.found) expected.push_back("http://" + server.address + "/tarvolo");
   }
   SearchOnce();
 
-  Strings listed = m_view.Rows();
-  std::sort(listed.begin(), listed.end());
+  Strings shown = m_window.Shown();
+  std::sort(shown.begin(), shown.end());
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(listed, expected);
-  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
+  EXPECT_EQ(shown, expected);
+  ExpectCompleted();
 }
 
 // A datagram to the search socket from address, as a spoofed or foreign answer would come.
@@ -273,17 +343,17 @@ void SendToSearchFrom(const std::string& address) {
   close(fd);
 }
 
-// Nobody outside the swept prefix was asked: such a sender is neither probed nor listed, and
-// its datagram does not end the sweep's wait.
+// Nobody outside the swept prefix was asked: such a sender is neither probed nor shown, and its
+// datagram does not end the sweep's wait.
 TEST_F(SearchTest, SenderOutsideTheSweptPrefixIsNotQueued) {
   AddHosts({{"127.0.0.5", EAnswer::kSilent}});
   CHttpTestServer& foreign = ServeVersion("127.0.1.9", 80);
-  m_view.SetOnLogLine([](const std::string& line) {
-    if (line == "127.0.0.5") SendToSearchFrom("127.0.1.9");
+  m_window.SetOnLogLine([](const std::string& address) {
+    if (address == "127.0.0.5") SendToSearchFrom("127.0.1.9");
   });
   SearchOnce();
 
-  EXPECT_EQ(m_view.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{Strings{}});
   EXPECT_EQ(foreign.RequestCount(), 0u);
   EXPECT_EQ(SavedServers(), kEarlierServers);
 }
@@ -293,38 +363,19 @@ TEST_F(SearchTest, DatagramsWhileIdleAreDropped) {
   AddHosts({});
   CHttpTestServer& host = ServeVersion("127.0.0.9", 80);
   auto sendAndDrain = [&] {
-    g_hReplyEvent.Reset();
+    CManualResetEvent* event = m_search.ReplyEventForTesting();
+    if (event != nullptr) event->Reset();
     for (int i = 0; i < 3; ++i) SendToSearchFrom("127.0.0.9");
     // Reads whatever the socket's own notifications have not read yet.
-    for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_logic.Socket().OnReceive(); });
-    EXPECT_FALSE(g_hReplyEvent.Wait(0));
+    for (int i = 0; i < 3; ++i) m_ui.Run([this] { m_udp.OnReceive(); });
+    if (event != nullptr) EXPECT_FALSE(event->Wait(0));
   };
   sendAndDrain();
   SearchOnce();
   sendAndDrain();
 
-  EXPECT_EQ(m_view.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{Strings{}});
   EXPECT_EQ(host.RequestCount(), 0u);
-}
-
-// A reply event left set before the search starts (by a window shut down earlier in the process,
-// or by an answer after the previous search's last wait) does not end its first wait: the round
-// of 127.0.0.1 would otherwise end at once and the sweep run one answer behind.
-TEST_F(SearchTest, AReplyEventLeftSetBeforeTheStartIsCleared) {
-  AddHosts({});
-  const int idleBefore = m_view.IdleCount();
-  bool signalledAtTheStart = true;
-  m_ui.Run([&] {
-    g_hReplyEvent.Set();
-    m_logic.OnStartSearch();
-    // The sweep is held at its first log line until this returns, so it has not waited yet.
-    signalledAtTheStart = g_hReplyEvent.Wait(0);
-  });
-  ASSERT_TRUE(m_view.WaitForLogLine("127.0.0.1"));
-  m_ui.Run([this] { m_logic.OnStopSearch(); });
-  ASSERT_TRUE(m_view.WaitForIdle(idleBefore + 1));
-
-  EXPECT_FALSE(signalledAtTheStart);
 }
 
 // A sender flooding the socket with answers is queued once and probed once.
@@ -332,25 +383,22 @@ TEST_F(SearchTest, FloodOfAnswersFromOneSenderQueuesItOnce) {
   AddHosts({{"127.0.0.9", EAnswer::kFlood, true}});
   SearchOnce();
 
-  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_window.Shown(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_http.front()->RequestCount(), 1u);
 }
 
-// Two addresses of the machine in one /24: that network is asked once per round, each host once,
-// and the single server opened.
+// Two addresses of the machine in one /24: that network is asked once per round, each host once.
 TEST_F(SearchTest, APrefixListedTwiceIsAskedOncePerRound) {
-  m_ui.Run([this] { m_logic.OnInitDialog({kLocalAddress, kLocalAddress + 1}); });
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}, {"127.0.0.10", EAnswer::kNodeStatus}});
-  SearchOnce();
+  SearchOnce(Input({"127.0.0", "127.0.0"}));
 
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 1);
-  EXPECT_EQ(SweptAddresses(), Sweep(1));
-  const Strings progress = m_logic.Progress();
+  EXPECT_EQ(m_window.Swept(), Sweep(1));
+  const Strings progress = m_window.Progress();
   ASSERT_EQ(progress.size(), 255u);
   EXPECT_EQ(progress[0], "1/254");
   EXPECT_EQ(progress[253], "254/254");
-  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
-  EXPECT_EQ(m_view.Opened(), Strings{"http://127.0.0.9/tarvolo"});
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{{"http://127.0.0.9/tarvolo"}});
   EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.9/tarvolo"});
   EXPECT_EQ(m_http.front()->RequestCount(), 1u);
 }
@@ -358,26 +406,25 @@ TEST_F(SearchTest, APrefixListedTwiceIsAskedOncePerRound) {
 // The machine on three networks: host 1 of each, one wait, host 2 of each, and so on; a server on
 // every network is found and the three are saved newest first.
 TEST_F(SearchTest, EveryNetworkIsAskedOncePerRoundInTheOrderOfTheAddresses) {
-  m_ui.Run([this] { m_logic.OnInitDialog({kLocalAddress, 0x7F000101, 0x7F000201}); });
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true},
             {"127.0.1.9", EAnswer::kNodeStatus, true},
             {"127.0.2.200", EAnswer::kNodeStatus, true}});
-  SearchOnce();
+  SearchOnce(Input({"127.0.0", "127.0.1", "127.0.2"}));
 
   Strings expected;
   for (int host = 1; host <= 254; ++host) {
     for (const char* prefix : {"127.0.0.", "127.0.1.", "127.0.2."})
       expected.push_back(prefix + std::to_string(host));
   }
-  EXPECT_EQ(SweptAddresses(), expected);
-  const Strings progress = m_logic.Progress();
+  EXPECT_EQ(m_window.Swept(), expected);
+  const Strings progress = m_window.Progress();
   ASSERT_EQ(progress.size(), 255u);
   EXPECT_EQ(progress[0], "3/762");
   EXPECT_EQ(progress[253], "762/762");
-  Strings rows = m_view.Rows();
-  std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, (Strings{"http://127.0.0.9/tarvolo", "http://127.0.1.9/tarvolo",
-                           "http://127.0.2.200/tarvolo"}));
+  Strings shown = m_window.Shown();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (Strings{"http://127.0.0.9/tarvolo", "http://127.0.1.9/tarvolo",
+                            "http://127.0.2.200/tarvolo"}));
   EXPECT_EQ(SavedServers().size(), 3u);
   EXPECT_EQ(SavedServers().front(), "http://127.0.2.200/tarvolo") << "the last found on top";
 }
@@ -385,13 +432,12 @@ TEST_F(SearchTest, EveryNetworkIsAskedOncePerRoundInTheOrderOfTheAddresses) {
 // The round opened by 127.0.0.9 would wait ten minutes; the answer of another network's host in
 // that round ends it, and the sweep goes on (a wait that ran out would hit the test's limit).
 TEST_F(SearchTest, AnAnswerFromAnyHostOfTheRoundEndsItsWait) {
-  m_ui.Run([this] { m_logic.OnInitDialog({kLocalAddress, 0x7F000101}); });
   AddHosts({{"127.0.1.9", EAnswer::kNodeStatus, true}});
-  m_view.SetWaits(kSilentHostWait, {{"127.0.0.9", 600000}});
-  SearchOnce();
+  SetWaits(kSilentHostWait, {{"127.0.0.9", 600000}});
+  SearchOnce(Input({"127.0.0", "127.0.1"}));
 
-  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.1.9/tarvolo"});
-  EXPECT_EQ(SweptAddresses().size(), 508u);
+  EXPECT_EQ(m_window.Shown(), Strings{"http://127.0.1.9/tarvolo"});
+  EXPECT_EQ(m_window.Swept().size(), 508u);
 }
 
 // The only server of the network is also the last host queued: the next search finds it again.
@@ -400,14 +446,12 @@ TEST_F(SearchTest, SecondSearchFindsTheSameSingleServerAgain) {
   SearchOnce();
   SearchOnce();
 
-  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
-  EXPECT_EQ(m_view.Opened(), Strings(2, "http://127.0.0.9/tarvolo"));
-  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>(2, Strings{"http://127.0.0.9/tarvolo"}));
   EXPECT_EQ(m_http.front()->RequestCount(), 2u);
 }
 
 // The stop ends the sweep before its next address. The workers finish the probes they are in and
-// take no further host; the search then ends without completing: nothing saved, nothing opened.
+// take no further host; the search then ends without completing: nothing saved.
 TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSweepsAll) {
   // Five servers that think a while keep the five workers busy; .16 is queued behind them. The
   // stop comes at .17, within a few addresses of them, so that their probes outlast the sweep
@@ -426,80 +470,82 @@ TEST_F(SearchTest, StopDuringTheSweepEndsBeforeTheNextAddressAndTheNextStartSwee
     m_http.push_back(std::move(server));
   }
   CHttpTestServer& queued = ServeVersion("127.0.0.16", 80);
-  m_view.SetOnLogLine([&](const std::string& line) {
-    if (line != "127.0.0.17") return;
+  m_window.SetOnLogLine([&](const std::string& address) {
+    if (address != "127.0.0.17") return;
     for (CHttpTestServer* server : busy) EXPECT_TRUE(server->WaitForRequests(1));
-    m_logic.OnStopSearch();
+    m_search.OnStopSearch();
   });
   SearchOnce();
 
-  const Strings log = m_view.Log();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log[0], kSearchInterrupted);
-  EXPECT_EQ(log[1], "127.0.0.17");
+  const Strings events = m_window.Events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(std::find(events.begin(), events.end(), "interrupted") - events.begin(),
+            std::find(events.begin(), events.end(), "log 127.0.0.17") - events.begin() + 1);
+  EXPECT_EQ(events.back(), "ended");
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.200"), 0);
-  const Strings progress = m_logic.Progress();
+  const Strings progress = m_window.Progress();
   ASSERT_EQ(progress.size(), 18u);
   EXPECT_EQ(progress[16], "17/254");
   EXPECT_EQ(progress[17], "ended");
-  Strings rows = m_view.Rows();
-  std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, (Strings{"http://127.0.0.11/tarvolo", "http://127.0.0.12/tarvolo",
-                           "http://127.0.0.13/tarvolo", "http://127.0.0.14/tarvolo",
-                           "http://127.0.0.15/tarvolo"}));
+  Strings shown = m_window.Shown();
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (Strings{"http://127.0.0.11/tarvolo", "http://127.0.0.12/tarvolo",
+                            "http://127.0.0.13/tarvolo", "http://127.0.0.14/tarvolo",
+                            "http://127.0.0.15/tarvolo"}));
   EXPECT_EQ(queued.RequestCount(), 0u) << "no host may be taken after a stop";
-  EXPECT_EQ(m_view.ControlStates(), (std::vector<bool>{false, true}));
-  EXPECT_TRUE(m_view.Opened().empty());
+  EXPECT_TRUE(m_window.Finished().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 
-  m_view.SetOnLogLine(nullptr);
+  m_window.SetOnLogLine(nullptr);
   SearchOnce();
-  EXPECT_EQ(SweptAddresses(), Sweep(1));
-  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
-  EXPECT_EQ(m_view.Rows().size(), 6u);
+  const Strings swept = m_window.Swept();
+  EXPECT_EQ(Strings(swept.end() - 254, swept.end()), Sweep(1));
+  ASSERT_EQ(m_window.Finished().size(), 1u);
+  EXPECT_EQ(m_window.Finished().front().size(), 6u);
 }
 
-// A server is listed while the sweep still runs: the sweep is held at .200 until it is.
-TEST_F(SearchTest, ServerIsListedWhileTheSweepGoesOn) {
+// A server is shown while the sweep still runs: the sweep is held at .200 until it is.
+TEST_F(SearchTest, ServerIsShownWhileTheSweepGoesOn) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
-  m_view.SetWaits(kSilentHostWait, {{"127.0.0.200", kAnsweringHostWait}});
+  SetWaits(kSilentHostWait, {{"127.0.0.200", kAnsweringHostWait}});
   bool found = false;
-  Strings logWhenFound;
-  m_view.SetOnServerFound([&](const std::string&) {
+  Strings sweptWhenFound;
+  m_window.SetOnServerFound([&](const SFoundServer&) {
     found = true;
-    logWhenFound = m_view.Log();
-    g_hReplyEvent.Set();  // ends the wait at .200
+    sweptWhenFound = m_window.Swept();
+    m_search.ReplyEventForTesting()->Set();  // ends the wait at .200
+    return true;
   });
-  m_view.SetOnLogLine([&](const std::string& line) {
-    if (line == "127.0.0.200" && found) g_hReplyEvent.Set();
+  m_window.SetOnLogLine([&](const std::string& address) {
+    if (address == "127.0.0.200" && found) m_search.ReplyEventForTesting()->Set();
   });
   SearchOnce();
 
-  ASSERT_FALSE(logWhenFound.empty());
-  EXPECT_EQ(std::find(logWhenFound.begin(), logWhenFound.end(), "127.0.0.201"), logWhenFound.end());
-  EXPECT_EQ(m_view.Rows(), Strings{"http://127.0.0.9/tarvolo"});
-  EXPECT_EQ(m_view.Log().front(), kSearchComplete);
+  ASSERT_FALSE(sweptWhenFound.empty());
+  EXPECT_EQ(std::find(sweptWhenFound.begin(), sweptWhenFound.end(), "127.0.0.201"),
+            sweptWhenFound.end());
+  EXPECT_EQ(m_window.Shown(), Strings{"http://127.0.0.9/tarvolo"});
+  ExpectCompleted();
 }
 
-// Closing the window while the sweep runs and every worker waits on a server that never
-// answers: everything is joined at once, and nothing is saved or opened.
+// Shutdown while the sweep runs and every worker waits on a server that never answers:
+// everything is joined at once, and nothing is saved or shown as an outcome.
 TEST_F(SearchTest, ShutdownDuringTheSweepWithProbesInFlightJoinsAndSavesNothing) {
   std::vector<Host> hosts;
   for (int host = 20; host < 20 + PROBE_WORKER_COUNT; ++host)
     hosts.push_back({"127.0.0." + std::to_string(host), EAnswer::kNodeStatus});
   AddHosts(hosts);
   // No answer from .100: the sweep sits in a wait of 10 s there.
-  m_view.SetWaits(kSilentHostWait, {{"127.0.0.100", kAnsweringHostWait}});
+  SetWaits(kSilentHostWait, {{"127.0.0.100", kAnsweringHostWait}});
   const std::vector<CHttpTestServer*> silent = ServeSilently(hosts);
-  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  Start(Input());
   for (CHttpTestServer* server : silent) ASSERT_TRUE(server->WaitForRequests(1));
-  ASSERT_TRUE(m_view.WaitForLogLine("127.0.0.100"));
-  m_ui.Run([this] { m_logic.ShutdownSearch(); });
+  ASSERT_TRUE(m_window.WaitForLogLine("127.0.0.100"));
+  m_ui.Run([this] { m_search.Shutdown(); });
 
-  EXPECT_EQ(m_view.IdleCount(), 0);
-  EXPECT_EQ(m_view.Log().front(), "127.0.0.100");
-  EXPECT_TRUE(m_view.Rows() == Strings{kSearchingRow});
-  EXPECT_TRUE(m_view.Opened().empty());
+  EXPECT_EQ(m_window.EndedCount(), 0);
+  EXPECT_EQ(m_window.Events().back(), "log 127.0.0.100");
+  EXPECT_TRUE(m_window.Finished().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 }
 
@@ -507,41 +553,34 @@ TEST_F(SearchTest, ShutdownDuringTheSweepWithProbesInFlightJoinsAndSavesNothing)
 // would be 10 s) and the search ends with nothing found.
 TEST_F(SearchTest, WithoutItsSocketTheSearchCompletesWithoutSendingOrWaiting) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
-  m_view.SetWaits(kAnsweringHostWait, {});
-  CRecordingView view(m_ui);
-  view.SetWaits(kAnsweringHostWait, {});
-  CMainWindowLogic unbound(view);
-  m_ui.Run([&] {
-    EXPECT_FALSE(unbound.CreateSocket());
-    unbound.OnInitDialog({kLocalAddress});
-  });
-  EXPECT_EQ(view.Messages(), Strings{kNetworkInitFailed});
-  m_ui.Run([&] { unbound.OnStartSearch(); });
-  ASSERT_TRUE(view.WaitForIdle(1));
+  SetWaits(kAnsweringHostWait, {});
+  CRecordingSearchWindow window(m_ui);
+  CUDP unbound;
+  EXPECT_FALSE(unbound.Create(kSearchLocalPort));
+  {
+    CSearch search(window, unbound);
+    search.SetWaitForTesting([](const std::string&) { return kAnsweringHostWait; });
+    SSearchInput input = Input();
+    m_ui.Run([&] { search.OnStartSearch(std::move(input)); });
+    ASSERT_TRUE(window.WaitForEnded(1));
+    m_ui.Run([&] { search.Shutdown(); });
+  }
 
-  EXPECT_EQ(SweptAddresses(view), Sweep(1));
+  EXPECT_EQ(window.Swept(), Sweep(1));
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 0);
-  EXPECT_EQ(view.Rows(), Strings{kNoServerRow});
+  EXPECT_EQ(window.Finished(), std::vector<Strings>{Strings{}});
   EXPECT_EQ(SavedServers(), kEarlierServers);
-  m_ui.Run([&] { unbound.ShutdownSearch(); });
 }
 
-TEST_F(SearchTest, WithoutPrefixesTheStartOnlyShowsTheMessage) {
-  CRecordingView view(m_ui);
-  CMainWindowLogic withoutNetworks(view);
-  m_ui.Run([&] {
-    withoutNetworks.OnInitDialog({});
-    withoutNetworks.OnStartSearch();
-  });
-  EXPECT_EQ(view.Messages(), Strings{kNoLocalAddress});
-  EXPECT_TRUE(view.ControlStates().empty());
-  EXPECT_TRUE(view.Rows().empty());
-  EXPECT_TRUE(view.Log().empty());
-  m_ui.Run([&] { withoutNetworks.ShutdownSearch(); });
+TEST_F(SearchTest, WithoutNetworksTheStartOnlySaysSo) {
+  SSearchInput input = Input({});
+  Start(std::move(input));
+  EXPECT_EQ(m_window.Events(), Strings{"no local address"});
+  EXPECT_EQ(m_search.ReplyEventForTesting(), nullptr) << "no search was made";
 }
 
-// Closing the window while every worker waits on a server that never answers: the stop command
-// does not end the probing, the shutdown does, at once, and nothing is saved or opened.
+// Shutdown while every worker waits on a server that never answers: the stop command does not
+// end the probing, the shutdown does, at once, and nothing is saved.
 TEST_F(SearchTest, ShutdownDuringProbingJoinsAndSavesNothing) {
   std::vector<Host> hosts;
   for (int host = 20; host < 20 + PROBE_WORKER_COUNT + 2; ++host) {
@@ -549,19 +588,18 @@ TEST_F(SearchTest, ShutdownDuringProbingJoinsAndSavesNothing) {
   }
   AddHosts(hosts);
   const std::vector<CHttpTestServer*> silent = ServeSilently(hosts);
-  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  Start(Input());
   for (int worker = 0; worker < PROBE_WORKER_COUNT; ++worker) {
     ASSERT_TRUE(silent[worker]->WaitForRequests(1)) << "worker " << worker << " never probed";
   }
 
-  m_ui.Run([this] { m_logic.OnStopSearch(); });
-  m_ui.Run([this] { m_logic.ShutdownSearch(); });
+  m_ui.Run([this] { m_search.OnStopSearch(); });
+  m_ui.Run([this] { m_search.Shutdown(); });
 
-  EXPECT_EQ(m_view.IdleCount(), 0);
-  EXPECT_NE(m_view.Log().front(), kSearchComplete);
-  EXPECT_TRUE(m_view.Opened().empty());
+  EXPECT_EQ(m_window.EndedCount(), 0);
+  EXPECT_TRUE(m_window.Finished().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
-  EXPECT_EQ(GetConfigStore()->m_serverUrls, kEarlierServers);
+  EXPECT_EQ(m_store.m_serverUrls, kEarlierServers);
   std::size_t probes = 0;
   for (const CHttpTestServer* server : silent) probes += server->RequestCount();
   EXPECT_EQ(probes, static_cast<std::size_t>(PROBE_WORKER_COUNT)) << "no host after shutdown";
@@ -569,21 +607,30 @@ TEST_F(SearchTest, ShutdownDuringProbingJoinsAndSavesNothing) {
 
 TEST_F(SearchTest, ShutdownDuringTheSweepEndsItsWaitAndLeavesEverythingAlone) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
-  // No answer from .3: the sweep sits in a wait of 10 s there when the window closes.
-  m_view.SetWaits(kAnsweringHostWait,
-                  {{"127.0.0.1", kSilentHostWait}, {"127.0.0.2", kSilentHostWait}});
-  m_ui.Run([this] { m_logic.OnStartSearch(); });
-  ASSERT_TRUE(m_view.WaitForLogLine("127.0.0.3"));
-  m_ui.Run([this] { m_logic.ShutdownSearch(); });
+  // No answer from .3: the sweep sits in a wait of 10 s there when the search is shut down.
+  SetWaits(kAnsweringHostWait, {{"127.0.0.1", kSilentHostWait}, {"127.0.0.2", kSilentHostWait}});
+  Start(Input());
+  ASSERT_TRUE(m_window.WaitForLogLine("127.0.0.3"));
+  m_ui.Run([this] { m_search.Shutdown(); });
 
-  EXPECT_EQ(m_view.Log().front(), "127.0.0.3");
-  EXPECT_EQ(m_view.Rows(), Strings{kSearchingRow});
-  EXPECT_EQ(m_view.IdleCount(), 0);
+  EXPECT_EQ(m_window.Events().back(), "log 127.0.0.3");
+  EXPECT_EQ(m_window.EndedCount(), 0);
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 0);
   EXPECT_EQ(SavedServers(), kEarlierServers);
   // A shut-down search starts no other.
-  m_ui.Run([this] { m_logic.OnStartSearch(); });
-  EXPECT_EQ(m_view.Log().front(), "127.0.0.3");
+  Start(Input());
+  EXPECT_EQ(m_window.Events().back(), "log 127.0.0.3");
+}
+
+// Without a store the completion writes nothing, whatever it found.
+TEST_F(SearchTest, ACompletionWithoutAStoreSavesNothing) {
+  AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
+  SSearchInput input = Input();
+  input.store = nullptr;
+  SearchOnce(std::move(input));
+
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{{"http://127.0.0.9/tarvolo"}});
+  EXPECT_EQ(SavedServers(), kEarlierServers);
 }
 
 }  // namespace

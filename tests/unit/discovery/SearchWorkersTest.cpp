@@ -1,5 +1,5 @@
 // The probe workers of a search as the web servers see them: how many probe at once, what the
-// window's shutdown does to the probes in flight, and a second start while the sweep runs. The
+// shutdown does to the probes in flight, and a second start while the sweep runs. The
 // servers hold each request at a gate instead of answering it, so the tests observe the workers
 // without depending on when the workers start.
 
@@ -15,18 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "ConfigStore.h"
-#include "FakeUiThread.h"
 #include "GatedWebServers.h"
-#include "ModuleDirectoryForTesting.h"
-#include "NodeStatusResponders.h"
-#include "PrivateNetwork.h"
-#include "ProbeServer.h"
-#include "RecordingView.h"
-#include "Search.h"
+#include "HangGuard.h"
 #include "SearchFixture.h"
-#include "TestEnvironment.h"
-#include "WindowTexts.h"
 
 namespace {
 
@@ -46,7 +37,7 @@ class SearchWorkersTest : public CSearchFixture {
       waits[host] = 10000;
     }
     ASSERT_TRUE(m_nbns.Start());
-    m_view.SetWaits(1, waits);
+    SetWaits(1, waits);
   }
 };
 
@@ -56,39 +47,39 @@ TEST_F(SearchWorkersTest, FiveWorkersProbeAtOnce) {
   CGatedWebServers servers(5);
   ASSERT_TRUE(servers.Start(kHosts));
   AnswerTheSweep(kHosts);
-  m_ui.Run([this] { m_logic.OnStartSearch(); });
-  ASSERT_TRUE(m_view.WaitForIdle(1)) << "the search did not end";
+  SearchOnce();
 
   EXPECT_EQ(servers.MostHeldAtOnce(), 5);
   EXPECT_EQ(servers.Answered(), 7);
-  Strings listed = m_view.Rows();
-  std::sort(listed.begin(), listed.end());
+  Strings shown = m_window.Shown();
+  std::sort(shown.begin(), shown.end());
   Strings expected;
   for (const std::string& host : kHosts) expected.push_back("http://" + host + "/tarvolo");
-  EXPECT_EQ(listed, expected);
-  EXPECT_EQ(m_view.Log().front(), "搜索完成");
+  EXPECT_EQ(shown, expected);
+  ASSERT_EQ(m_window.Finished().size(), 1u);
+  EXPECT_EQ(m_window.Finished().front().size(), kHosts.size());
 }
 
-// Closing the window while five probes wait for their answers: the shutdown aborts them, so every
-// server sees its connection closed before it may answer, and no other host is probed.
+// A shutdown while five probes wait for their answers aborts them, so every server sees its
+// connection closed before it may answer, and no other host is probed.
 TEST_F(SearchWorkersTest, ShutdownClosesTheProbesInFlightBeforeTheyAreAnswered) {
   CGatedWebServers servers(0);
   ASSERT_TRUE(servers.Start(kHosts));
   AnswerTheSweep(kHosts);
   // The gate opens when the window is cancelled, after the probes have been aborted: a probe that
   // is still connected then is answered.
-  m_view.SetOnCancel([&servers] { servers.Open(); });
-  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  m_window.SetOnCancel([&servers] { servers.Open(); });
+  Start(Input());
   ASSERT_TRUE(servers.WaitForHeld(5));
 
-  m_ui.Run([this] { m_logic.ShutdownSearch(); });
+  m_ui.Run([this] { m_search.Shutdown(); });
   ASSERT_TRUE(servers.WaitForEnded(5));
   servers.Stop();
   EXPECT_EQ(servers.Gone(), 5);
   EXPECT_EQ(servers.Answered(), 0);
   EXPECT_EQ(servers.MostHeldAtOnce(), 5);
-  EXPECT_EQ(m_view.IdleCount(), 0);
-  EXPECT_TRUE(m_view.Opened().empty());
+  EXPECT_EQ(m_window.EndedCount(), 0);
+  EXPECT_TRUE(m_window.Finished().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 }
 
@@ -99,31 +90,27 @@ TEST_F(SearchWorkersTest, SecondStartDuringTheSweepIsIgnored) {
   // Shared with the UI thread, which may still run the second start when a failed test returns.
   auto secondStartReturned = std::make_shared<std::promise<void>>();
   std::future<void> returned = secondStartReturned->get_future();
-  m_view.SetOnLogLine([this, secondStartReturned](const std::string& line) {
-    if (line != "127.0.0.100") return;
+  m_window.SetOnLogLine([this, secondStartReturned](const std::string& address) {
+    if (address != "127.0.0.100") return;
     m_ui.Post([this, secondStartReturned] {
-      m_logic.OnStartSearch();
+      m_search.OnStartSearch(Input());
       secondStartReturned->set_value();
     });
   });
-  m_ui.Run([this] { m_logic.OnStartSearch(); });
+  Start(Input());
 
   const bool ignored = returned.wait_for(kSearchTestBound) == std::future_status::ready;
   // A start that waits for the running search would wait for ever: release the search's calls.
-  if (!ignored) m_view.CancelUiThreadCalls();
+  if (!ignored) m_window.CancelPendingCalls();
   ASSERT_TRUE(ignored) << "the second start waited for the running search";
-  ASSERT_TRUE(m_view.WaitForIdle(1)) << "the search did not end";
-  EXPECT_EQ(m_view.ControlStates(), (std::vector<bool>{false, true}));
-  Strings swept = m_view.Log();
-  ASSERT_FALSE(swept.empty());
-  EXPECT_EQ(swept.front(), "搜索完成");
-  swept.erase(swept.begin());
-  std::reverse(swept.begin(), swept.end());
+  ASSERT_TRUE(m_window.WaitForEnded(1)) << "the search did not end";
+  const Strings events = m_window.Events();
+  EXPECT_EQ(std::count(events.begin(), events.end(), "started"), 1);
+  EXPECT_EQ(events.back(), "ended");
   Strings sweep;
   for (int host = 1; host <= 254; ++host) sweep.push_back("127.0.0." + std::to_string(host));
-  EXPECT_EQ(swept, sweep);
-  EXPECT_EQ(m_view.Rows(), Strings{"没有找到Tarvolo服务器..."});
-  EXPECT_TRUE(m_view.Messages().empty());
+  EXPECT_EQ(m_window.Swept(), sweep);
+  EXPECT_EQ(m_window.Finished(), std::vector<Strings>{Strings{}});
 }
 
 }  // namespace

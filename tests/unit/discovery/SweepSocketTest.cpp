@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,16 +161,17 @@ TEST_F(UdpSocketTest, ReceivesWholeDatagramsUpToTheBufferAndDropsLongerOnes) {
 // A search that never starts: nothing of it is shown.
 class CIdleSearchWindow : public ISearchWindow {
  public:
+  bool RunOnWindowThread(const std::function<void()>&) override { return false; }
+  void CancelPendingCalls() override {}
   void ShowSearchStarted() override {}
   void ShowNoLocalAddress() override {}
   void LogSweptAddress(const std::string&) override {}
   void LogSearchInterrupted() override {}
   void ReportSweepProgress(int, int) override {}
   void ReportSweepEnded() override {}
-  void ReportServerFound(const SFoundServer&) override {}
+  bool ShowServerFound(const SFoundServer&) override { return false; }
   void ShowSearchFinished(const std::vector<std::string>&) override {}
   void ShowSearchEnded() override {}
-  void CancelPendingCalls() override {}
 };
 
 // One notification reads every datagram waiting, a datagram too long for the buffer included,

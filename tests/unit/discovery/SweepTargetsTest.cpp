@@ -14,7 +14,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-constexpr Ipv4Address Ip(unsigned a, unsigned b, unsigned c, unsigned d) {
+constexpr Ipv4Addr Ip(unsigned a, unsigned b, unsigned c, unsigned d) {
   return (a << 24) | (b << 16) | (c << 8) | d;
 }
 

@@ -118,6 +118,3 @@ class CRecordingView : public IWindowView {
   std::map<int, std::uint32_t> m_addresses;
   std::vector<SSearchProgressView> m_progress;
 };
-
-// Generous bound for every wait of the search tests.
-inline const std::chrono::milliseconds kSearchTestBound = HangGuard(std::chrono::seconds(60));

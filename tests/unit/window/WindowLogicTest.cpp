@@ -77,7 +77,7 @@ class WindowLogicTest : public testing::Test {
   // The list as a search leaves it: these servers found, oldest first.
   void ListFound(const Strings& oldestFirst) {
     m_ui.Run([&] {
-      for (const std::string& url : oldestFirst) m_logic.OnServerFound(url);
+      for (const std::string& url : oldestFirst) m_logic.ShowServerFound({url, {}, {}});
     });
   }
 
@@ -145,9 +145,9 @@ TEST_F(WindowLogicTest, ServerFoundRemovesTheSearchingRowOnceThenAddsOnTop) {
   Open();
   m_ui.Run([this] { m_logic.ShowSearchStarted(); });
   EXPECT_EQ(m_view.Rows(), Strings{kSearchingRow});
-  int result = 0;
-  m_ui.Run([&] { result = m_logic.OnServerFound("http://127.0.0.7/tarvolo"); });
-  EXPECT_EQ(result, 1);
+  bool shown = false;
+  m_ui.Run([&] { shown = m_logic.ShowServerFound({"http://127.0.0.7/tarvolo", {}, {}}); });
+  EXPECT_TRUE(shown);
   ListFound({kServerB, kServerB});
 
   const std::vector<CRecordingView::SRow> expected = {{kServerB, kVisitAction},
@@ -172,7 +172,8 @@ TEST_F(WindowLogicTest, TheCompletionShowsWhatTheSearchFound) {
     CMainWindowLogic logic(view, [](const std::string&) { return std::string(); });
     m_ui.Run([&] {
       logic.ShowSearchStarted();
-      for (auto url = c.found.rbegin(); url != c.found.rend(); ++url) logic.OnServerFound(*url);
+      for (auto url = c.found.rbegin(); url != c.found.rend(); ++url)
+        logic.ShowServerFound({*url, {}, {}});
       logic.ShowSearchFinished(c.found);
       logic.ShowSearchEnded();
     });

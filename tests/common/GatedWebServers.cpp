@@ -1,6 +1,6 @@
 #include "GatedWebServers.h"
 
-#include "RecordingView.h"
+#include "HangGuard.h"
 
 CGatedWebServers::CGatedWebServers(int openAt) : m_gate(openAt, kSearchTestBound) {}
 
