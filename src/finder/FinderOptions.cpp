@@ -12,6 +12,7 @@ namespace {
 enum class EOption {
   kJson,
   kRemembered,
+  kAll,
   kSave,
   kConfig,
   kWait,
@@ -30,11 +31,17 @@ struct SLongOption {
 };
 
 constexpr SLongOption kLongOptions[] = {
-    {"json", EOption::kJson, false},       {"remembered", EOption::kRemembered, false},
-    {"save", EOption::kSave, false},       {"config", EOption::kConfig, true},
-    {"wait", EOption::kWait, true},        {"rate", EOption::kRate, true},
-    {"fast", EOption::kFast, false},       {"whole-networks", EOption::kWholeNetworks, false},
-    {"file", EOption::kFile, true},        {"help", EOption::kHelp, false},
+    {"json", EOption::kJson, false},
+    {"remembered", EOption::kRemembered, false},
+    {"all", EOption::kAll, false},
+    {"save", EOption::kSave, false},
+    {"config", EOption::kConfig, true},
+    {"wait", EOption::kWait, true},
+    {"rate", EOption::kRate, true},
+    {"fast", EOption::kFast, false},
+    {"whole-networks", EOption::kWholeNetworks, false},
+    {"file", EOption::kFile, true},
+    {"help", EOption::kHelp, false},
     {"version", EOption::kVersion, false},
 };
 
@@ -161,6 +168,9 @@ class CParser {
       case EOption::kRemembered:
         m_result.options.bRemembered = true;
         break;
+      case EOption::kAll:
+        m_result.options.bAll = true;
+        break;
       case EOption::kSave:
         m_result.options.bSave = true;
         break;
@@ -205,7 +215,7 @@ class CParser {
 
   // The re-probe of the remembered servers sweeps nothing and saves nothing; the local networks
   // are swept only when no network is named; a search that saves nothing has no use for a
-  // settings file.
+  // settings file; and a search has no list of servers that must every one answer.
   void CheckCombination() {
     if (!m_result.error.empty()) return;
     const SFinderOptions& options = m_result.options;
@@ -220,6 +230,8 @@ class CParser {
       } else if (named) {
         Fail("--remembered sweeps no network, so it takes none");
       }
+    } else if (options.bAll) {
+      Fail("--all goes with --remembered: a search knows no servers that must answer");
     } else if (options.bWholeNetworks && named) {
       Fail("--whole-networks sweeps the local networks, not the networks named");
     }
@@ -258,7 +270,10 @@ std::string FinderUsage() {
          "  -j, --json          one JSON object per server (url, address, port,\n"
          "                      version, name, mac)\n"
          "      --remembered    search nothing: print the servers remembered in\n"
-         "                      conf.dat that answer, in their remembered order\n"
+         "                      conf.dat that answer, in their remembered order;\n"
+         "                      each that does not is named on standard error\n"
+         "      --all           with --remembered: exit with 0 only when every one\n"
+         "                      answered, with 3 when some did not\n"
          "      --save          after a complete search that found servers,\n"
          "                      remember them in conf.dat, as the window does\n"
          "      --config FILE   read and write FILE instead of the user's conf.dat\n"
@@ -282,6 +297,7 @@ std::string FinderUsage() {
          "argument or network, no local network, the search port " +
          std::to_string(kSearchLocalPort) +
          " in use, a failed\n"
-         "write); 130, 143 or 129 when stopped by SIGINT (Ctrl-C), SIGTERM or SIGHUP;\n"
-         "141 when the reader of standard output went away.\n";
+         "write); 3 with --all when some remembered server did not answer; 130, 143 or\n"
+         "129 when stopped by SIGINT (Ctrl-C), SIGTERM or SIGHUP; 141 when the reader\n"
+         "of standard output went away.\n";
 }

@@ -10,6 +10,7 @@
 struct SFinderOptions {
   bool bJson = false;        // --json, -j: one JSON object per server instead of its URL
   bool bRemembered = false;  // --remembered: re-probe conf.dat's servers instead of searching
+  bool bAll = false;         // --all: with --remembered, success is every one answering
   bool bSave = false;        // --save: a complete search that found servers writes conf.dat
   std::string configFile;    // --config FILE: the conf.dat to read and write; empty: the usual one
   int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS, -w MS
@@ -33,9 +34,12 @@ struct SParsedOptions {
 // may be shortened to any prefix that names it alone, its value follows as "--wait=MS" or as the
 // next argument; short options may be bundled ("-jw500"), a value following in the same or the
 // next argument ("-fFILE", "-f FILE"); "--" ends the options, and every other argument names a
-// network to sweep (checked when the search starts, as the files of networks are read). The same
-// parser on every platform, so that the program reads its command line alike everywhere.
+// network to sweep (checked by CheckNamedNetworks, NamedNetworks.h, before the run starts). The
+// same parser on every platform, so that the program reads its command line alike everywhere.
 SParsedOptions ParseFinderOptions(const std::vector<std::string>& arguments);
 
-// The usage text, for --help (standard output) and after a bad argument (standard error).
+// The usage text, for --help.
 std::string FinderUsage();
+
+// The line after the one that names a bad argument, pointing to --help.
+inline constexpr const char* kFinderHelpHint = "Try 'trevask-find --help' for more information.";

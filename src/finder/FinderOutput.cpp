@@ -45,6 +45,10 @@ void CFinderOutput::PrintError(const std::string& message) {
   std::fflush(m_err);
 }
 
+void CFinderOutput::PrintForTerminal(const std::string& message) {
+  if (m_bShowProgress) PrintError(message);
+}
+
 std::size_t CFinderOutput::ProgressWidth() const {
   // The last column is left free: a terminal that wraps as soon as it is written would start a
   // second row, which a carriage return no longer reaches.

@@ -33,6 +33,9 @@ class CFinderOutput {
   bool PrintText(const std::string& text);
   // "trevask-find: " + message and its end.
   void PrintError(const std::string& message);
+  // The same, only when err is a terminal: a note for the person there, which a script that
+  // reads standard error has no use for.
+  void PrintForTerminal(const std::string& message);
   // Replaces the progress line with text, when there is one to show.
   void ShowProgress(const std::string& text);
   void ClearProgress();

@@ -37,20 +37,16 @@ class CLiveServers {
     if (index < m_live.size()) m_live[index] = SLive{std::move(versionFile)};
   }
 
-  // The lines of the live ones, in the list's order.
-  std::vector<std::string> Lines(const std::vector<std::string>& urls, bool json) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < m_live.size() && i < urls.size(); ++i) {
-      if (m_live[i]) lines.push_back(ServerLine(urls[i], json, m_live[i]->versionFile));
-    }
-    return lines;
-  }
-
- private:
   struct SLive {
     std::optional<std::string> versionFile;
   };
+  // Each entry's answer, in the list's order; empty for one that did not answer.
+  std::vector<std::optional<SLive>> Answers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_live;
+  }
+
+ private:
   mutable std::mutex m_mutex;
   std::vector<std::optional<SLive>> m_live;
 };
@@ -77,6 +73,35 @@ void NoteNothingRemembered(const SSettingsLoad& load, CFinderOutput& output) {
   if (!IsTerminal(stderr)) return;
   output.PrintError("no server remembered yet (" + load.user.path +
                     " does not exist): a search with --save remembers the servers found");
+}
+
+// Why an entry is not listed, for a line on standard error: a monitoring check must see which
+// server is down, not only that fewer answered.
+std::string SilentServerText(const std::string& url) {
+  const std::string shown = ServerLine(url, false, std::nullopt);
+  if (!IsProbedRememberedEntry(url)) return shown + " was not asked: not an http:// address";
+  return shown + " did not answer";
+}
+
+// Every entry in its remembered order: one that answered on standard output; one that did not
+// named on standard error, and in JSON a record of it on standard output as well. Stops at a
+// failed output.
+void PrintAnswers(const std::vector<std::string>& urls, const CLiveServers& live, bool json,
+                  CFinderOutput& output, SFinderOutcome& outcome) {
+  const std::vector<std::optional<CLiveServers::SLive>> answers = live.Answers();
+  for (std::size_t i = 0; i < urls.size() && i < answers.size(); ++i) {
+    const bool answered = answers[i].has_value();
+    if (answered || json) {
+      const std::optional<std::string> version = answered ? answers[i]->versionFile : std::nullopt;
+      if (!output.PrintServer(RememberedServerLine(urls[i], json, answered, version))) return;
+    }
+    if (answered) {
+      ++outcome.serversPrinted;
+    } else {
+      output.PrintError(SilentServerText(urls[i]));
+      ++outcome.serversSilent;
+    }
+  }
 }
 
 }  // namespace
@@ -109,8 +134,10 @@ SFinderOutcome RunRememberedServers(const SFinderOptions& options, CFinderLoop& 
     loop.Wait(kNoSocket, kFinderTick);
     if (!done) output.ShowProgress("asking the remembered servers");
   }
+  // Read once: the probe's last thread may still end while it is stopped below.
+  const bool bFinished = done;
   SFinderOutcome outcome;
-  if (!done) {
+  if (!bFinished) {
     // As closing the window does to its re-probe: no further entry, the probes in flight aborted.
     probe.Stop();
     probe.AbortProbes();
@@ -119,11 +146,8 @@ SFinderOutcome RunRememberedServers(const SFinderOptions& options, CFinderLoop& 
   }
   probe.Join();
   output.ClearProgress();
-  if (!done) return outcome;
-  for (const std::string& line : live.Lines(urls, options.bJson)) {
-    if (!output.PrintServer(line)) break;
-    ++outcome.serversPrinted;
-  }
+  if (!bFinished) return outcome;
+  PrintAnswers(urls, live, options.bJson, output, outcome);
   // The administrator's servers are listed even so, as the window lists them.
   outcome.bFailed = !bLoaded;
   outcome.output = output.Failure();

@@ -2,12 +2,13 @@
 
 #include "ConfigStore.h"
 
-int FinderExitStatus(const SFinderOutcome& outcome) {
+int FinderExitStatus(const SFinderOutcome& outcome, bool everyServer) {
   if (outcome.output == EOutputFailure::kClosed) return kExitBySignal + kSignalPipe;
   if (outcome.output == EOutputFailure::kError) return kExitError;
   if (outcome.stopSignal != 0) return kExitBySignal + outcome.stopSignal;
   if (outcome.bFailed) return kExitError;
-  return outcome.serversPrinted > 0 ? kExitFound : kExitNoneFound;
+  if (outcome.serversPrinted == 0) return kExitNoneFound;
+  return everyServer && outcome.serversSilent > 0 ? kExitSomeSilent : kExitFound;
 }
 
 std::string SettingsFileProblem(const SSettingsFileState& state) {
@@ -25,4 +26,34 @@ std::string SettingsFileProblem(const SSettingsFileState& state) {
       return state.path + ": cannot be written; the servers found are not remembered";
   }
   return {};
+}
+
+namespace {
+
+// Tenths of a second, rounded: "5.2 s".
+std::string SecondsText(std::chrono::milliseconds took) {
+  const long long tenths = (took.count() + 50) / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+std::string Servers(std::size_t count) {
+  return count == 1 ? " server" : " servers";
+}
+
+}  // namespace
+
+std::string FinderSummary(const SFinderOutcome& outcome, bool remembered,
+                          std::chrono::milliseconds took) {
+  if (outcome.stopSignal != 0 || outcome.bFailed || outcome.output != EOutputFailure::kNone) {
+    return {};
+  }
+  const std::string in = " in " + SecondsText(took);
+  const std::size_t printed = outcome.serversPrinted;
+  const std::size_t asked = printed + outcome.serversSilent;
+  if (remembered && asked > 0) {
+    return std::to_string(printed) + " of " + std::to_string(asked) + " remembered" +
+           Servers(asked) + " answered" + in;
+  }
+  if (printed == 0) return "no server found" + in;
+  return std::to_string(printed) + Servers(printed) + " found" + in;
 }

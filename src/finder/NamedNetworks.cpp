@@ -67,6 +67,13 @@ bool ParseNamedNetwork(const std::string& text, SAddressRange& hosts, std::strin
   return true;
 }
 
+bool CheckNamedNetworks(const std::vector<std::string>& networks, std::string& error) {
+  SAddressRange hosts;
+  return std::all_of(networks.begin(), networks.end(), [&](const std::string& network) {
+    return ParseNamedNetwork(network, hosts, error);
+  });
+}
+
 bool ParseNetworkList(const std::string& contents, const std::string& name,
                       std::vector<SAddressRange>& hosts, std::string& error) {
   std::size_t lineNumber = 0;

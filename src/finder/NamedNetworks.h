@@ -21,6 +21,11 @@ inline constexpr std::size_t kMostNetworkFileBytes = std::size_t{1} << 20;
 // /32 one). False, with a line for the user in error, when text names no such network.
 bool ParseNamedNetwork(const std::string& text, SAddressRange& hosts, std::string& error);
 
+// True when ParseNamedNetwork takes every one of networks; else false, with the first mistake's
+// line in error. The networks of the command line are checked before anything else runs, as the
+// options are.
+bool CheckNamedNetworks(const std::vector<std::string>& networks, std::string& error);
+
 // A file's networks: one per line, blanks around it allowed, '#' and what follows it a comment,
 // empty lines skipped. name is the file's name for the error line ("FILE: line N: ...").
 bool ParseNetworkList(const std::string& contents, const std::string& name,

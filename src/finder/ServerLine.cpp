@@ -20,12 +20,19 @@ std::optional<int> ParsePort(std::string_view text) {
 }
 
 // A URL from conf.dat as one line of text: a control character, which the probe would have
-// refused anyway, becomes '?' rather than end the line or reach a terminal.
-std::string PrintableUrl(std::string url) {
-  for (char& byte : url) {
-    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) byte = '?';
+// refused anyway, becomes '?' rather than end the line or reach a terminal; so does a C1 control
+// written in UTF-8, which a terminal may take for the start of a sequence.
+std::string PrintableUrl(const std::string& url) {
+  std::string shown;
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(url[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < url.size() &&
+                    static_cast<unsigned char>(url[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(url[i + 1]) <= 0x9F;
+    if (c1) ++i;
+    shown += (byte < 0x20 || byte == 0x7F || c1) ? '?' : url[i];
   }
-  return url;
+  return shown;
 }
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
@@ -155,4 +162,12 @@ std::string ServerLine(const std::string& url, bool json,
   line += ",\"name\":" + (host.name.empty() ? "null" : JsonString(host.name));
   line += ",\"mac\":" + (host.mac.empty() ? "null" : JsonString(host.mac));
   return line + "}";
+}
+
+std::string RememberedServerLine(const std::string& url, bool json, bool answered,
+                                 const std::optional<std::string>& versionFile) {
+  std::string line = ServerLine(url, json, answered ? versionFile : std::nullopt);
+  if (!json) return line;
+  line.pop_back();  // the object's end
+  return line + ",\"answered\":" + (answered ? "true" : "false") + "}";
 }

@@ -36,11 +36,16 @@ struct SServerPlace {
 };
 SServerPlace PlaceOfServerUrl(std::string_view url);
 
-// A server's line on standard output, without its end: the URL (a control character in it shown
-// as '?'), or its JSON object
+// A server's line on standard output, without its end: the URL (each control character in it,
+// C1 included, shown as '?'), or its JSON object
 // {"url":...,"address":...,"port":...,"version":...,"name":...,"mac":...} with the first line of
 // versionFile as the version (null when the version file gave nothing) and the host's machine
 // name and MAC address from its node-status answer (each null when it did not carry them).
 std::string ServerLine(const std::string& url, bool json,
                        const std::optional<std::string>& versionFile,
                        const SHostIdentity& host = {});
+
+// A remembered server's line for --remembered: ServerLine, and in JSON one key more, "answered":
+// true, or false for one that did not answer (its version null then).
+std::string RememberedServerLine(const std::string& url, bool json, bool answered,
+                                 const std::optional<std::string>& versionFile);

@@ -1,7 +1,10 @@
 #include "MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+
+#include "WindowTexts.h"
 
 void ShowMessageBox(const std::string& text, QWidget* parent) {
   const std::string caption = MessageBoxCaption();
@@ -9,5 +12,9 @@ void ShowMessageBox(const std::string& text, QWidget* parent) {
   if (parent == nullptr) parent = QApplication::activeWindow();
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(caption),
                   QString::fromStdString(text), QMessageBox::Ok, parent);
+  // Every text of the program is Chinese whatever the system's language, so its button is too,
+  // named as the Windows box names it on a Chinese system. Qt's own translation would follow the
+  // locale and leave "OK" under the Chinese text on any other system.
+  box.button(QMessageBox::Ok)->setText(QString::fromUtf8(kMessageBoxOk));
   box.exec();
 }

@@ -39,6 +39,8 @@ inline constexpr const char* kSocketLayerFailed = TREVASK_TEXT_SOCKET_LAYER_FAIL
 inline constexpr const char* kNetworkInitFailed = "网络初始化失败";
 inline constexpr const char* kNoLocalAddress = "没有找到本地ip地址！";
 inline constexpr const char* kSelectHostFirst = "请选择想要打开的主机。";
+// The one button of a message box, as a Chinese system names it.
+inline constexpr const char* kMessageBoxOk = "确定";
 
 // The one line on standard error when the user's conf.dat cannot be read (missing included).
 inline constexpr const char* kSettingsParseError = "[SDOMDoc]: Parse Error.";

@@ -31,5 +31,6 @@ inline constexpr const char* kSocketLayerFailed = "Windows 通信端口初始化
 inline constexpr const char* kNetworkInitFailed = "网络初始化失败";
 inline constexpr const char* kNoLocalAddress = "没有找到本地ip地址！";
 inline constexpr const char* kSelectHost = "请选择想要打开的主机。";
+inline constexpr const char* kOk = "确定";
 
 }  // namespace written

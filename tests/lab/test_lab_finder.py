@@ -216,6 +216,19 @@ class Statuses(FinderCase):
         self.assertEqual((status, printed), (1, []), stderr)
         self.assertEqual(stderr, "")
 
+    def test_a_bad_argument_is_one_line_and_a_pointer_to_help(self):
+        finder = self.finder()
+        # A network operand is an argument as well, though it is read after the options.
+        for arguments, named in ((["--bogus"], "'--bogus'"), (["--wait", "5"], "'5'"),
+                                 (["--all"], "--all"), (["10.0.0.300"], "'10.0.0.300'")):
+            status, printed, stderr = finder.run(*arguments)
+            self.assertEqual((status, printed), (2, []), stderr)
+            lines = stderr.splitlines()
+            self.assertEqual(len(lines), 2, stderr)
+            self.assertTrue(lines[0].startswith("trevask-find: "), stderr)
+            self.assertIn(named, lines[0])
+            self.assertEqual(lines[1], "Try 'trevask-find --help' for more information.")
+
 
 class Output(FinderCase):
     def test_a_full_disk_ends_the_run_with_2_and_one_line(self):
@@ -311,10 +324,23 @@ class Remembered(FinderCase):
         finder = self.finder()
         conf = labrun.expected_conf(remembered).encode()
         finder.conf.write_bytes(conf)
-        status, printed, stderr = finder.run("--remembered")
-        self.assertEqual(status, 0, stderr)
-        self.assertEqual(printed, live)
-        self.assertEqual(stderr, "")
+        # Each that is not listed is named on standard error, in its order, so that a check sees
+        # which server is down; with --all the status says that some did not answer.
+        silent = [f"trevask-find: {url} did not answer" if url.startswith("http://") else
+                  f"trevask-find: {url} was not asked: not an http:// address"
+                  for url in remembered if url not in live]
+        for arguments, expected_status in ((["--remembered"], 0), (["--remembered", "--all"], 3)):
+            status, printed, stderr = finder.run(*arguments)
+            self.assertEqual(status, expected_status, stderr)
+            self.assertEqual(printed, live)
+            self.assertEqual(stderr.splitlines(), silent, arguments)
+        # In JSON each entry has its record, which says whether it answered.
+        status, printed, stderr = finder.run("--remembered", "--all", "--json")
+        self.assertEqual(status, 3, stderr)
+        records = [json.loads(line) for line in printed]
+        self.assertEqual([(record["url"], record["answered"]) for record in records],
+                         [(url, url in live) for url in remembered])
+        self.assertEqual(stderr.splitlines(), silent)
         self.assertEqual(finder.conf_bytes(), conf)
         for host in ("samba81", "web80", "garbage"):
             self.assertNotIn("request from", self.lab.log(host, "netbios"), "it sweeps nothing")

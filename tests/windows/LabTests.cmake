@@ -26,11 +26,13 @@ add_lab_tests(lab.test_lab_windows CASES ${windows_lab_cases}
 # trevask-find.exe under Wine in the same lab, the Linux finder's cases (tests/lab/
 # test_lab_finder.py) with the .exe; trevask.exe is the window where a case needs one. Windows
 # programs get no SIGTERM, so that case is the Linux program's only. The settings cases are the
-# .exe's only: the Linux program's own tests run them (tests/unit/finder/FinderRunTest.cpp).
+# .exe's only: the Linux program's own tests run them (tests/unit/finder/FinderRunTest.cpp), as
+# they do the bad arguments.
 set(windows_finder_lab_cases ${finder_lab_cases})
 list(REMOVE_ITEM windows_finder_lab_cases Interrupt.test_sigterm_during_the_probes)
 list(APPEND windows_finder_lab_cases
-     Settings.test_remembered_and_save_with_missing_broken_and_named_settings)
+     Settings.test_remembered_and_save_with_missing_broken_and_named_settings
+     Statuses.test_a_bad_argument_is_one_line_and_a_pointer_to_help)
 
 add_lab_tests(lab.test_lab_finder_windows CASES ${windows_finder_lab_cases}
               COMMAND ${PROJECT_SOURCE_DIR}/tests/lab/test_lab_finder.py

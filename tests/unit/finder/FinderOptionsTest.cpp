@@ -123,6 +123,11 @@ const SBadCase kBadCases[] = {
     {{"--remembered", "--config"}, "'--config'"},
     {{"--remembered", "--config="}, "--config"},
     {{"--config", "/x"}, "--config"},  // a search that saves nothing reads no settings
+    // Only the remembered servers are a list that must every one answer.
+    {{"--all"}, "--all"},
+    {{"--all", "--save"}, "--all"},
+    {{"--all", "10.0.0.1"}, "--all"},
+    {{"--remembered", "--all=yes"}, "'--all'"},
 };
 
 // Networks are operands, kept as written until the search reads them; "--" lets one begin with
@@ -178,6 +183,18 @@ TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {
   }
 }
 
+TEST(FinderOptionsTest, AllGoesWithRemembered) {
+  for (const Arguments& arguments :
+       {Arguments{"--remembered", "--all"}, Arguments{"--all", "--remembered", "--json"},
+        Arguments{"--a", "--rem"}}) {
+    const SParsedOptions parsed = ParseFinderOptions(arguments);
+    EXPECT_EQ(parsed.error, "") << testing::PrintToString(arguments);
+    EXPECT_TRUE(parsed.options.bAll) << testing::PrintToString(arguments);
+    EXPECT_TRUE(parsed.options.bRemembered) << testing::PrintToString(arguments);
+  }
+  EXPECT_FALSE(ParseFinderOptions({"--remembered"}).options.bAll);
+}
+
 TEST(FinderOptionsTest, ConfigNamesTheSettingsFileOfTheReprobeOrTheSave) {
   const struct {
     Arguments arguments;
@@ -217,7 +234,9 @@ TEST(FinderOptionsTest, UsageNamesEveryOptionAndTheWaitLimits) {
                             "--fast",
                             "--rate N",
                             "10 to 20000",
-                            "default 2000"}) {
+                            "default 2000",
+                            "--all",
+                            "3 with --all"}) {
     EXPECT_NE(usage.find(named), std::string::npos) << named;
   }
 }

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,6 +76,27 @@ std::string ConfWith(const Strings& urls) {
   std::string joined;
   for (const std::string& url : urls) joined += (joined.empty() ? "" : ";") + url;
   return "[USER]\r\nip=" + joined + "\r\n[SYSTEM]\r\n";
+}
+
+// What a run drew on its terminal before its last line, and that line without its end (empty
+// when the output does not end with a line).
+struct STerminalEnd {
+  std::string before;
+  std::string last;
+};
+
+STerminalEnd SplitLastLine(const std::string& err) {
+  if (err.empty() || err.back() != '\n') return {err, ""};
+  // A terminal ends each line with CR LF.
+  const std::size_t lineEnd = err.ends_with("\r\n") ? err.size() - 2 : err.size() - 1;
+  const std::size_t end = lineEnd == 0 ? std::string::npos : err.find_last_of("\r\n", lineEnd - 1);
+  const std::size_t from = end == std::string::npos ? 0 : end + 1;
+  return {err.substr(0, from), err.substr(from, lineEnd - from)};
+}
+
+// The line that ends a run on a terminal: what it found, in seconds and tenths.
+bool IsSummary(const std::string& line, const std::string& what) {
+  return std::regex_match(line, std::regex("trevask-find: " + what + " in [0-9]+\\.[0-9] s"));
 }
 
 class FinderRunTest : public testing::Test {
@@ -246,7 +268,7 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
     std::function<bool()> arrange;  // false when the case cannot be set up
     std::function<void()> restore;
     const char* said;  // in the first line on standard error
-    bool bUsage;       // the usage follows
+    bool bHint;        // a mistake of the command line: the pointer to --help follows
   };
   CPortTaker window;
   const SErrorCase cases[] = {
@@ -272,15 +294,25 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
        "no local IPv4 network",
        false},
       {"bad argument", {"--wait", "5"}, [] { return true; }, [] {}, "'5'", true},
-      {"network too wide", {"10.0.0.0/8"}, [] { return true; }, [] {}, "'10.0.0.0/8'", false},
-      {"prefix too long", {"1.2.3.4/33"}, [] { return true; }, [] {}, "'1.2.3.4/33'", false},
-      {"octet too large", {"256.1.1.1"}, [] { return true; }, [] {}, "'256.1.1.1'", false},
-      {"junk", {"127.0.0.1", "junk"}, [] { return true; }, [] {}, "'junk'", false},
+      {"unknown option", {"--bogus"}, [] { return true; }, [] {}, "'--bogus'", true},
+      {"--all without --remembered", {"--all"}, [] { return true; }, [] {}, "--all", true},
+      // A network operand is an argument too, though it is read after the options.
+      {"network too wide", {"10.0.0.0/8"}, [] { return true; }, [] {}, "'10.0.0.0/8'", true},
+      {"prefix too long", {"1.2.3.4/33"}, [] { return true; }, [] {}, "'1.2.3.4/33'", true},
+      {"octet too large", {"10.0.0.300"}, [] { return true; }, [] {}, "'10.0.0.300'", true},
+      {"junk", {"127.0.0.1", "junk"}, [] { return true; }, [] {}, "'junk'", true},
+      // What the run meets is no mistake of the command line: a file, a line in it, the port.
       {"file missing",
        {"-f", "/nonexistent/list"},
        [] { return true; },
        [] {},
        "/nonexistent/list: No such file or directory",
+       false},
+      {"a bad line in a file",
+       {"-f", m_directory.File("list")},
+       [&] { return WriteFile(m_directory.File("list"), "127.0.0.1\njunk\n"); },
+       [] {},
+       "list: line 2: bad network 'junk'",
        false},
   };
   for (const SErrorCase& error : cases) {
@@ -294,8 +326,10 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines[0].find(error.said), std::string::npos) << run.err;
     EXPECT_EQ(lines[0].rfind("trevask-find: ", 0), 0u) << run.err;
-    if (error.bUsage) {
-      EXPECT_NE(run.err.find("Usage: trevask-find"), std::string::npos) << run.err;
+    // One line names the mistake; the usage is --help's, never printed here.
+    EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
+    if (error.bHint) {
+      EXPECT_EQ(lines, (Strings{lines[0], "Try 'trevask-find --help' for more information."}));
     } else {
       EXPECT_EQ(lines.size(), 1u) << run.err;
     }
@@ -496,12 +530,16 @@ TEST_F(FinderRunTest, TheProgressLineFitsTheTerminalAndLeavesNothingBehind) {
     ASSERT_TRUE(process.Finish(run, kRunBound));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "http://192.0.2.250/tarvolo\n");
-    EXPECT_EQ(TerminalScreen(run.err, columns), Strings{}) << run.err;
+    // The progress is gone; what is left is the line that says how the run ended.
+    const STerminalEnd end = SplitLastLine(run.err);
+    EXPECT_TRUE(IsSummary(end.last, "1 server found")) << run.err;
+    EXPECT_EQ(TerminalScreen(run.err, columns), Strings{end.last}) << run.err;
     // Redrawn in place: never a row of its own, never a character in the last column.
-    EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
+    const std::string& progress = end.before;
+    EXPECT_EQ(progress.find('\n'), std::string::npos) << run.err;
     std::size_t longest = 0;
-    for (std::size_t start = 0; start < run.err.size();) {
-      const std::size_t end = std::min(run.err.find('\r', start), run.err.size());
+    for (std::size_t start = 0; start < progress.size();) {
+      const std::size_t end = std::min(progress.find('\r', start), progress.size());
       longest = std::max(longest, end - start);
       start = end + 1;
     }
@@ -524,7 +562,7 @@ TEST_F(FinderRunTest, SaveWritesTheServersNewestFirstAsTheWindowDoes) {
   EXPECT_EQ(ReadFile(m_conf), ConfWith(printed));
 }
 
-TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
+TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderAndNamesTheOthers) {
   CPortTaker window;
   ASSERT_TRUE(window.Take()) << "the re-probe needs no search port: a window may hold it";
   AddHost("192.0.2.7", EAnswer::kNodeStatus);  // counts the sweep's requests, if any came
@@ -544,18 +582,82 @@ TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out), (Strings{"http://192.0.2.7/tarvolo", "http://192.0.2.9:81/tarvolo",
                                      "http://192.0.2.6/tarvolo"}));
-  EXPECT_EQ(run.err, "");
+  // A check must see which server is down: each that is not listed is named, in its order.
+  const std::string silent =
+      "trevask-find: http://192.0.2.8/tarvolo did not answer\n"
+      "trevask-find: ftp://192.0.2.7/tarvolo was not asked: not an http:// address\n";
+  EXPECT_EQ(run.err, silent);
   const SProgramRun json = Run({"--remembered", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(Lines(json.out),
             (Strings{R"({"url":"http://192.0.2.7/tarvolo","address":"192.0.2.7","port":80,)"
-                     R"("version":"7.0","name":null,"mac":null})",
+                     R"("version":"7.0","name":null,"mac":null,"answered":true})",
+                     R"({"url":"http://192.0.2.8/tarvolo","address":"192.0.2.8","port":80,)"
+                     R"("version":null,"name":null,"mac":null,"answered":false})",
+                     R"({"url":"ftp://192.0.2.7/tarvolo","address":"ftp","port":null,)"
+                     R"("version":null,"name":null,"mac":null,"answered":false})",
                      R"({"url":"http://192.0.2.9:81/tarvolo","address":"192.0.2.9","port":81,)"
-                     R"("version":"9.0","name":null,"mac":null})",
+                     R"("version":"9.0","name":null,"mac":null,"answered":true})",
                      R"({"url":"http://192.0.2.6/tarvolo","address":"192.0.2.6","port":80,)"
-                     R"("version":"6.0","name":null,"mac":null})"}));
+                     R"("version":"6.0","name":null,"mac":null,"answered":true})"}));
+  EXPECT_EQ(json.err, silent);
   EXPECT_EQ(m_nbns.RequestsTo("192.0.2.7"), 0) << "--remembered sweeps nothing";
   EXPECT_EQ(ReadFile(m_conf), conf);
+}
+
+// --all: 0 only when every remembered server answered, 3 when some did not, 1 when none did.
+TEST_F(FinderRunTest, RememberedAllAsksThatEveryOneAnswers) {
+  for (const char* host : {"127.0.0.7", "127.0.0.9"}) {
+    Serve(host, 80).ServeStatus("/tarvolo", 200, "the application");
+  }
+  const std::string live7 = "http://127.0.0.7/tarvolo";
+  const std::string live9 = "http://127.0.0.9/tarvolo";
+  const std::string dead = "http://127.0.0.8/tarvolo";
+  const std::string named = "trevask-find: " + dead + " did not answer\n";
+  const struct {
+    const char* name;
+    Strings remembered;
+    Strings arguments;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"every one answered", {live7, live9}, {"--all"}, 0, live7 + "\n" + live9 + "\n", ""},
+      {"one of three silent",
+       {live7, dead, live9},
+       {"--all"},
+       3,
+       live7 + "\n" + live9 + "\n",
+       named},
+      {"one of three silent, without --all",
+       {live7, dead, live9},
+       {},
+       0,
+       live7 + "\n" + live9 + "\n",
+       named},
+      {"none answered", {dead}, {"--all"}, 1, "", named},
+      {"--json",
+       {dead, live9},
+       {"--all", "--json"},
+       3,
+       R"({"url":"http://127.0.0.8/tarvolo","address":"127.0.0.8","port":80,"version":null,)"
+       R"("name":null,"mac":null,"answered":false})"
+       "\n"
+       R"({"url":"http://127.0.0.9/tarvolo","address":"127.0.0.9","port":80,"version":null,)"
+       R"("name":null,"mac":null,"answered":true})"
+       "\n",
+       named},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(m_conf, ConfWith(c.remembered)));
+    Strings arguments = {"--remembered"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const SProgramRun run = Run(arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
@@ -814,7 +916,8 @@ TEST_F(FinderRunTest, InstalledCopyAddsTheAdministratorsServersToTheUsers) {
       {"both, overlapping", ConfWith({"http://127.0.0.9/tarvolo", "http://127.0.0.6/tarvolo"}),
        ConfWith(
            {"http://127.0.0.6/tarvolo", "http://127.0.0.7/tarvolo", "http://127.0.0.9/tarvolo"}),
-       0, "http://127.0.0.9/tarvolo\nhttp://127.0.0.7/tarvolo\n", ""},
+       0, "http://127.0.0.9/tarvolo\nhttp://127.0.0.7/tarvolo\n",
+       "trevask-find: http://127.0.0.6/tarvolo did not answer\n"},
       {"administrator's only", "", ConfWith({"http://127.0.0.8/tarvolo"}), 0,
        "http://127.0.0.8/tarvolo\n", ""},
       {"damaged administrator's file", ConfWith({"http://127.0.0.9/tarvolo"}), damaged, 0,
@@ -846,10 +949,69 @@ TEST_F(FinderRunTest, ProgressGoesToATerminalAndIsClearedAtTheEnd) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n") << "the progress never reaches the pipe";
   EXPECT_NE(run.err.find("/254 addresses"), std::string::npos) << run.err;
-  // Redrawn in place: no line end; the last thing drawn is blanks over the line.
-  EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
-  const std::string last = run.err.substr(run.err.find_last_of('\r', run.err.size() - 2) + 1);
+  // Redrawn in place: no line end; the last thing drawn is blanks over the line, and then the
+  // line that says how the run ended.
+  const STerminalEnd end = SplitLastLine(run.err);
+  EXPECT_TRUE(IsSummary(end.last, "1 server found")) << run.err;
+  EXPECT_EQ(end.before.find('\n'), std::string::npos) << run.err;
+  const std::string last =
+      end.before.substr(end.before.find_last_of('\r', end.before.size() - 2) + 1);
   EXPECT_EQ(last.find_first_not_of(" \r"), std::string::npos) << run.err;
+}
+
+// On a terminal a run that reached its end says so in one last line, also when it found nothing;
+// into a pipe, the same runs write nothing more than before (a remembered server that did not
+// answer is named either way).
+TEST_F(FinderRunTest, ARunOnATerminalEndsWithOneLineSayingWhatItFound) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  m_http.back()->ServeStatus("/tarvolo", 200, "the application");  // for the re-probe
+  AddHost("127.0.0.6", EAnswer::kNodeStatus);
+  StartHosts();
+  ASSERT_TRUE(
+      WriteFile(m_conf, ConfWith({"http://127.0.0.5/tarvolo", "http://127.0.0.8/tarvolo"})));
+  const std::string silent = "trevask-find: http://127.0.0.8/tarvolo did not answer";
+  const struct {
+    const char* name;
+    Strings arguments;
+    int status;
+    std::string out;
+    Strings before;  // the lines on the screen before the last
+    std::string last;
+  } cases[] = {
+      {"a search that found one",
+       {"127.0.0.5"},
+       0,
+       "http://127.0.0.5/tarvolo\n",
+       {},
+       "1 server found"},
+      {"a search that found none", {"127.0.0.6"}, 1, "", {}, "no server found"},
+      {"the remembered servers",
+       {"--remembered"},
+       0,
+       "http://127.0.0.5/tarvolo\n",
+       {silent},
+       "1 of 2 remembered servers answered"},
+  };
+  constexpr unsigned short kColumns = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SProgramRun shown =
+        Run(c.arguments, {.bErrOnTerminal = true, .terminalColumns = kColumns});
+    EXPECT_EQ(shown.status, c.status) << shown.err;
+    EXPECT_EQ(shown.out, c.out);
+    Strings screen = TerminalScreen(shown.err, kColumns);
+    ASSERT_EQ(screen.size(), c.before.size() + 1) << shown.err;
+    EXPECT_TRUE(IsSummary(screen.back(), c.last)) << shown.err;
+    screen.pop_back();
+    EXPECT_EQ(screen, c.before);
+
+    const SProgramRun piped = Run(c.arguments);
+    EXPECT_EQ(piped.status, c.status) << piped.err;
+    EXPECT_EQ(piped.out, c.out);
+    std::string before;
+    for (const std::string& line : c.before) before += line + "\n";
+    EXPECT_EQ(piped.err, before);
+  }
 }
 
 }  // namespace

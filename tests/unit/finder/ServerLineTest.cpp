@@ -91,6 +91,23 @@ TEST(ServerLineTest, PlainLineIsTheUrlOnOneLine) {
             "http://10.77.0.11/tarvolo");
   EXPECT_EQ(ServerLine("http://10.0.0.1/a\nb\x1b\x7f", false, std::nullopt),
             "http://10.0.0.1/a?b??");
+  // A C1 control in UTF-8 (CSI, U+009B) is one '?'; the characters around it stay as written.
+  EXPECT_EQ(ServerLine("http://10.0.0.1/\xc2\x9b"
+                       "31m\xc2\xa0\xe7\x89\x88\xc2",
+                       false, std::nullopt),
+            "http://10.0.0.1/?31m\xc2\xa0\xe7\x89\x88\xc2");
+}
+
+TEST(ServerLineTest, RememberedLineSaysWhetherTheServerAnswered) {
+  EXPECT_EQ(RememberedServerLine("http://10.0.0.7/tarvolo", true, true, std::string("7.0\n")),
+            R"({"url":"http://10.0.0.7/tarvolo","address":"10.0.0.7","port":80,)"
+            R"("version":"7.0","name":null,"mac":null,"answered":true})");
+  // One that did not answer has no version, whatever was asked before.
+  EXPECT_EQ(RememberedServerLine("http://10.0.0.8:81/tarvolo", true, false, std::string("8.0")),
+            R"({"url":"http://10.0.0.8:81/tarvolo","address":"10.0.0.8","port":81,)"
+            R"("version":null,"name":null,"mac":null,"answered":false})");
+  EXPECT_EQ(RememberedServerLine("http://10.0.0.7/tarvolo\x1b", false, true, std::nullopt),
+            "http://10.0.0.7/tarvolo?");
 }
 
 }  // namespace
