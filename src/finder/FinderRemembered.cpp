@@ -21,7 +21,7 @@ namespace {
 // with the search's own probe and bounds under abort; empty when it gives nothing. For --json:
 // the re-probe asks the server's page, not its version file.
 std::optional<std::string> FetchVersionFile(const std::string& serverUrl, CProbeAbort& abort) {
-  std::string body = ProbeServer(serverUrl + "/version.txt", kProbeTimeoutSeconds, &abort);
+  std::string body = ProbeServerPatiently(serverUrl + "/version.txt", kProbeTimeoutSeconds, &abort);
   if (body.empty()) return std::nullopt;
   return body;
 }
