@@ -151,7 +151,7 @@ class CSearch {
     // A server was found that the window could not show: the search has no result to save.
     bool m_bFoundNotShown = false;
     bool m_bSweepEnded = false;
-    bool m_bSweepInterrupted = false;
+    ESweepEnd m_sweepEnd = ESweepEnd::kDone;
     int m_nFinishedWorkers = 0;
     int m_nStartedWorkers = 0;
   };
@@ -171,14 +171,16 @@ class CSearch {
   // The probe workers (SearchProbes.cpp).
   void ProbeThreadProc(SSearchRun& run);
   // Next queued host; waits while the queue is empty and the sweep still runs. Empty address when
-  // the sweep has ended and the queue is exhausted, after an interrupted sweep, or after Shutdown.
+  // the sweep has ended and the queue is exhausted, after a sweep that did not run through, or
+  // after Shutdown.
   SPendingHost PopPendingHost(SSearchRun& run);
   // Shows a server the probes found, and keeps it in the search's list when it was shown.
   void ShowServerFound(SSearchRun& run, const SFoundServer& server);
 
   // The completion (SearchCompletion.cpp), run by the search thread that ends last: the
-  // servers saved and shown, or after an interrupted sweep only the controls given back.
-  void CompleteSearch(SSearchRun& run, bool sweepInterrupted);
+  // servers saved and shown; after a stopped sweep only the controls given back; after a sweep
+  // that could send nothing, the failure shown.
+  void CompleteSearch(SSearchRun& run, ESweepEnd sweepEnd);
   void FinishSearch(SSearchRun& run);
   // Last window call of a search thread: gives the controls back. From then on a start is
   // honoured; the thread touches nothing of the window afterwards, so joining it cannot block.

@@ -6,13 +6,19 @@
 #include "Search.h"
 #include "SearchWindow.h"
 
-void CSearch::CompleteSearch(SSearchRun& run, bool sweepInterrupted) {
+void CSearch::CompleteSearch(SSearchRun& run, ESweepEnd sweepEnd) {
   if (m_bShutdown) return;
-  if (sweepInterrupted) {
-    EndSearch();  // a stopped search saves and opens nothing
-  } else {
-    FinishSearch(run);
+  switch (sweepEnd) {
+    case ESweepEnd::kDone:
+      FinishSearch(run);
+      return;
+    case ESweepEnd::kNothingSent:
+      OnWindowThread([this] { m_window.ShowSearchFailed(); });
+      break;
+    case ESweepEnd::kStopped:
+      break;
   }
+  EndSearch();  // a stopped or failed search saves and opens nothing
 }
 
 void CSearch::FinishSearch(SSearchRun& run) {

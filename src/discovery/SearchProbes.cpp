@@ -22,7 +22,8 @@ CSearch::SPendingHost CSearch::PopPendingHost(SSearchRun& run) {
   // Bounded by the sweep: it ends after its last address, at a stop and at Shutdown.
   run.m_hostQueued.wait(
       lock, [&] { return m_bShutdown || run.m_bSweepEnded || !run.m_pendingHosts.empty(); });
-  if (m_bShutdown || run.m_bSweepInterrupted || run.m_pendingHosts.empty()) return {};
+  const bool ranThrough = !run.m_bSweepEnded || run.m_sweepEnd == ESweepEnd::kDone;
+  if (m_bShutdown || !ranThrough || run.m_pendingHosts.empty()) return {};
   SPendingHost host = std::move(run.m_pendingHosts.front());
   run.m_pendingHosts.pop_front();
   return host;
@@ -36,14 +37,14 @@ void CSearch::ProbeThreadProc(SSearchRun& run) {
     ShowServerFound(run, server);
   }
   bool last = false;
-  bool sweepInterrupted = false;
+  ESweepEnd sweepEnd = ESweepEnd::kDone;
   {
     std::lock_guard<std::mutex> lock(run.m_csPending);
     ++run.m_nFinishedWorkers;
     last = run.m_bSweepEnded && run.m_nFinishedWorkers == run.m_nStartedWorkers;
-    sweepInterrupted = run.m_bSweepInterrupted;
+    sweepEnd = run.m_sweepEnd;
   }
-  if (last) CompleteSearch(run, sweepInterrupted);
+  if (last) CompleteSearch(run, sweepEnd);
 }
 
 void CSearch::ShowServerFound(SSearchRun& run, const SFoundServer& server) {

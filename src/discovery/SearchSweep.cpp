@@ -77,17 +77,17 @@ class CSearch::CSweepIo : public ISweepIo {
 void CSearch::SweepThreadProc(SSearchRun& run) {
   CSweepIo io(*this, run);
   CSweep sweep(run.input.targets, run.input.sendRate, run.input.bFast, io);
-  const bool interrupted = !sweep.Run();
-  if (interrupted) OnWindowThread([this] { m_window.LogSearchInterrupted(); });
+  const ESweepEnd end = sweep.Run();
+  if (end == ESweepEnd::kStopped) OnWindowThread([this] { m_window.LogSearchInterrupted(); });
   // Before the workers can learn of the end: the last of them may complete the search at once.
   m_window.ReportSweepEnded();
   bool last = false;
   {
     std::lock_guard<std::mutex> lock(run.m_csPending);
     run.m_bSweepEnded = true;
-    run.m_bSweepInterrupted = interrupted;
+    run.m_sweepEnd = end;
     last = run.m_nFinishedWorkers == run.m_nStartedWorkers;
   }
   run.m_hostQueued.notify_all();
-  if (last) CompleteSearch(run, interrupted);
+  if (last) CompleteSearch(run, end);
 }

@@ -47,7 +47,10 @@ class ISearchWindow {
   // none), after they were saved: the window shows the outcome (nothing found, or the lone server
   // opened) and logs the end of the search.
   virtual void ShowSearchFinished(const std::vector<std::string>& found) = 0;
-  // The search is over (complete, stopped or failed to start): a new one may start. The last
-  // call of every search.
+  // The sweep ran through but could not send one request (the network went, or the socket cannot
+  // send): a failure, not a search that found nothing. Nothing is saved.
+  virtual void ShowSearchFailed() = 0;
+  // The search is over (complete, stopped, failed or failed to start): a new one may start. The
+  // last call of every search.
   virtual void ShowSearchEnded() = 0;
 };

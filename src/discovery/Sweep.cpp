@@ -10,7 +10,7 @@ constexpr auto kLongestTurnSleep = std::chrono::milliseconds(100);
 CSweep::CSweep(const CSweepTargets& targets, int sendRate, bool fast, ISweepIo& io)
     : m_targets(targets), m_bFast(fast), m_io(io), m_schedule(targets), m_rate(sendRate) {}
 
-bool CSweep::Run() {
+ESweepEnd CSweep::Run() {
   const int total = static_cast<int>(m_targets.HostCount());
   int swept = 0;
   std::chrono::milliseconds wait{0};
@@ -19,7 +19,7 @@ bool CSweep::Run() {
     const std::vector<SSweepRequest> requests = m_schedule.PassRound(round, m_io.Now());
     std::optional<SweepClock::time_point> firstSent;
     Ipv4Addr opening = 0;
-    if (!SendRound(requests, firstSent, opening)) return false;
+    if (!SendRound(requests, firstSent, opening)) return ESweepEnd::kStopped;
     wait = m_io.RoundWait(opening);
     // A round whose requests all failed has nothing to wait for.
     if (firstSent && !m_bFast) {
@@ -31,10 +31,12 @@ bool CSweep::Run() {
                                             [](const SSweepRequest& r) { return r.ask == 1; }));
     m_io.ReportProgress(swept, total);
   }
+  // Nothing to listen for: a failure of the socket or the network, not a search that found none.
+  if (!m_bSentAny) return ESweepEnd::kNothingSent;
   m_io.EnteringTail();
   NoteAnswers();
-  if (m_schedule.LossSeen(m_io.Now()) && !AskSilentAgain(wait)) return false;
-  return ListenInTail(wait);
+  if (m_schedule.LossSeen(m_io.Now()) && !AskSilentAgain(wait)) return ESweepEnd::kStopped;
+  return ListenInTail(wait) ? ESweepEnd::kDone : ESweepEnd::kStopped;
 }
 
 bool CSweep::SendRound(const std::vector<SSweepRequest>& requests,
@@ -49,6 +51,7 @@ bool CSweep::SendRound(const std::vector<SSweepRequest>& requests,
     if (!WaitForTurn()) return false;
     if (!m_io.Send(request.address, request.ask)) continue;
     const SweepClock::time_point sent = m_io.Now();
+    m_bSentAny = true;
     m_schedule.Sent(request, sent);
     if (!firstSent) {
       firstSent = sent;

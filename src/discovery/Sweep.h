@@ -53,6 +53,13 @@ class ISweepIo {
 // sweep keeps listening for a tail that fits the answers seen (CSweepSchedule::TailEnd), asking
 // the silent addresses again meanwhile. A stop ends it before the next request, or at once in
 // the tail.
+// How a sweep ended.
+enum class ESweepEnd {
+  kDone,
+  kStopped,
+  kNothingSent,  // it ran through, but not one request could be sent
+};
+
 class CSweep {
  public:
   // targets: the networks; sendRate: the most requests per second over all of them; fast: no wait
@@ -60,8 +67,8 @@ class CSweep {
   // of the tail keep the wait's pace. targets and io must outlive the sweep.
   CSweep(const CSweepTargets& targets, int sendRate, bool fast, ISweepIo& io);
 
-  // The whole sweep; false when it was stopped.
-  bool Run();
+  // The whole sweep.
+  ESweepEnd Run();
 
  private:
   // Sends the requests of one round; false when stopped. firstSent: when its first request went
@@ -90,4 +97,5 @@ class CSweep {
   CSweepSchedule m_schedule;
   CSendRateLimit m_rate;
   CSweepPacer m_pacer;
+  bool m_bSentAny = false;
 };

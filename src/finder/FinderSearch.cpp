@@ -73,6 +73,10 @@ void CFinderSearchWindow::ShowSearchFinished(const std::vector<std::string>&) {
   m_state.SearchFinished();
 }
 
+void CFinderSearchWindow::ShowSearchFailed() {
+  m_state.SearchFailed();
+}
+
 void CFinderSearchWindow::ShowSearchEnded() {
   m_state.SearchEnded();
 }
@@ -221,7 +225,11 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
   outcome.output = output.Failure();
   outcome.stopSignal = state.Ended() ? 0 : loop.StopSignal();
   outcome.bFailed = state.Ended() && !state.Finished();
-  if (outcome.bFailed) output.PrintError("the search could not start");
+  if (state.SendFailed()) {
+    output.PrintError("not one request could be sent: the network is gone or refuses to send");
+  } else if (outcome.bFailed) {
+    output.PrintError("the search could not start");
+  }
   outcome.serversPrinted = state.Printed();
   // After the servers: they were found, only remembering them failed.
   if (const SSettingsFileState* failure = saved.Failure(); failure != nullptr) {

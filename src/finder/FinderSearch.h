@@ -29,10 +29,13 @@ class CFinderSearchState {
   bool ServerFound(const SFoundServer& server);
   // The search ran to its end (it found servers or not).
   void SearchFinished() { m_bFinished = true; }
+  // The sweep could not send one request.
+  void SearchFailed() { m_bSendFailed = true; }
   // The search is over, complete or not; nothing of it runs any more on the main thread's behalf.
   void SearchEnded() { m_bEnded = true; }
 
   bool Finished() const { return m_bFinished; }
+  bool SendFailed() const { return m_bSendFailed; }
   bool Ended() const { return m_bEnded; }
   // The servers printed so far.
   std::size_t Printed() const { return m_nPrinted; }
@@ -46,6 +49,7 @@ class CFinderSearchState {
   bool m_bJson;
   std::size_t m_nPrinted = 0;
   bool m_bFinished = false;
+  bool m_bSendFailed = false;
   bool m_bEnded = false;
   CSweepProgress m_progress;
 };
@@ -70,6 +74,7 @@ class CFinderSearchWindow : public ISearchWindow {
   void ReportSweepEnded() override;
   bool ShowServerFound(const SFoundServer& server) override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
+  void ShowSearchFailed() override;
   void ShowSearchEnded() override;
 
  private:

@@ -50,7 +50,7 @@ CTREVASKDlg::CTREVASKDlg(QWidget* parent) : QDialog(parent) {
   ConnectControls();
   m_icon = LoadAppIcon();
   m_logic.SetOnRememberedServersProbed([this] { emit RememberedServersProbed(); });
-  if (m_logic.CreateSocket()) WatchSocket();
+  m_logic.CreateSocket();
 }
 
 CTREVASKDlg::~CTREVASKDlg() {
@@ -102,6 +102,7 @@ void CTREVASKDlg::ConnectControls() {
 
 void CTREVASKDlg::WatchSocket() {
   CUDP& udp = m_logic.Socket();
+  delete m_receiveNotifier;
   m_receiveNotifier = new QSocketNotifier(udp.Descriptor(), QSocketNotifier::Read, this);
   connect(m_receiveNotifier, &QSocketNotifier::activated, this, [&udp] { udp.OnReceive(); });
 }

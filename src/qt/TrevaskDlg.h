@@ -54,9 +54,9 @@ class CTREVASKDlg : public QDialog, public IMainWindow, private IWindowView {
   void CreateControls();
   void CreateSearchProgress(const class CDialogUnits& units);
   void ConnectControls();
-  void WatchSocket();
 
   // IWindowView
+  void WatchSocket() override;
   bool RunOnUiThread(const std::function<void()>& call) override;
   void CancelUiThreadCalls() override;
   void InsertRow(int row, const std::string& address, const std::string& action) override;

@@ -37,7 +37,7 @@ std::vector<std::uint32_t> ReadLocalAddresses() {
 
 CTREVASKDlg::CTREVASKDlg(ServerProbe probe) : m_logic(*this, std::move(probe)) {
   m_hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
-  // The window opens even without its socket; its searches then find nothing.
+  // The window opens even without its socket; a search start tries the port again.
   m_logic.CreateSocket();
 }
 
@@ -63,7 +63,7 @@ HWND CTREVASKDlg::GetDlgItem(int id) const {
 
 void CTREVASKDlg::WatchSocket() {
   CUDP& udp = m_logic.Socket();
-  if (!udp.IsOpen()) return;
+  if (!udp.IsOpen() || m_hWnd == nullptr) return;
   // One WM_UDP_NOTIFY per pending datagram: reading one re-arms the notification.
   WSAAsyncSelect(static_cast<SOCKET>(udp.Descriptor()), m_hWnd, WM_UDP_NOTIFY, FD_READ);
 }

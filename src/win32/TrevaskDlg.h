@@ -69,7 +69,9 @@ class CTREVASKDlg : public IMainWindow, private IWindowView {
   void FitServerListColumns();
   // The window moved to a screen of another DPI: suggested is where and how big it should be.
   void OnDpiChanged(const RECT& suggested);
-  void WatchSocket();
+  // IWindowView: the socket's datagrams come as WM_UDP_NOTIFY, once the window exists (the
+  // construction binds the socket before; the window's initialisation then watches it).
+  void WatchSocket() override;
   // The socket has datagrams waiting: each is handed to the search's receive handler.
   void OnUdpNotify();
   HWND ServerList() const { return GetDlgItem(IDC_SERVER_LIST); }

@@ -32,9 +32,12 @@ CMainWindowLogic::~CMainWindowLogic() {
 }
 
 bool CMainWindowLogic::CreateSocket() {
-  if (m_udp.Create(kSearchLocalPort)) return true;
-  m_view.ShowMessage(kNetworkInitFailed);
-  return false;
+  if (!m_udp.Create(kSearchLocalPort)) {
+    m_view.ShowMessage(kNetworkInitFailed);
+    return false;
+  }
+  m_view.WatchSocket();
+  return true;
 }
 
 void CMainWindowLogic::OnInitDialog(const std::vector<std::uint32_t>& localAddresses) {
@@ -73,6 +76,9 @@ void CMainWindowLogic::SetOnRememberedServersProbed(std::function<void()> onProb
 }
 
 void CMainWindowLogic::OnStartSearch() {
+  // The other copy that held the port may have gone; without it no request could go out, and a
+  // search would only say that there is no server.
+  if (!m_prefixes.empty() && !m_udp.IsOpen() && !CreateSocket()) return;
   SSearchInput input;
   input.targets = CSweepTargets::ForPrefixes(m_prefixes);
   input.waitMilliseconds = m_view.WaitPosition();

@@ -32,7 +32,8 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   CMainWindowLogic& operator=(const CMainWindowLogic&) = delete;
 
   // The window's construction: binds the search socket to its port, or shows kNetworkInitFailed;
-  // the window opens either way (its searches then find nothing). True when bound.
+  // the window opens either way, and a search start tries the port again. True when bound; the
+  // view then watches the socket (IWindowView::WatchSocket).
   bool CreateSocket();
   // The search socket: the front end watches its descriptor and calls OnReceive on the UI thread.
   CUDP& Socket() { return m_udp; }
@@ -41,7 +42,9 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   // window centred, the local networks of these addresses logged and kept for the search, the
   // remembered servers' re-probe started and the focus on "开始查找".
   void OnInitDialog(const std::vector<std::uint32_t>& localAddresses);
-  // A search of the local /24 networks, with the wait the up-down control shows now.
+  // A search of the local /24 networks, with the wait the up-down control shows now. Without the
+  // search socket (another copy held the port), the port is tried again first; when it still
+  // cannot be had, kNetworkInitFailed is shown and no search runs.
   void OnStartSearch();
   void OnStopSearch();
   // The topmost selected row is opened when it is a server's, whichever row was clicked.
@@ -81,6 +84,8 @@ class CMainWindowLogic : public ISearchWindow, private ILocalNetworksView {
   // A server found by the search: listed on top; the placeholder row goes first if it is there.
   bool ShowServerFound(const SFoundServer& server) override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
+  // The failure said as the window's construction says it, and the list as it was before.
+  void ShowSearchFailed() override;
   void ShowSearchEnded() override;
 
  private:

@@ -58,6 +58,11 @@ void CMainWindowLogic::ShowSearchFinished(const std::vector<std::string>& found)
   m_view.InsertLogLine(kSearchComplete);
 }
 
+void CMainWindowLogic::ShowSearchFailed() {
+  m_view.ShowMessage(kNetworkInitFailed);
+  m_servers.ShowRowsBeforeSearch();
+}
+
 void CMainWindowLogic::ShowSearchEnded() {
   SetSearchControlsIdle(true);
 }

@@ -11,12 +11,22 @@ constexpr const char* kServerScheme = "http://";
 
 void CServerList::ShowSearching() {
   m_rememberedRows.Close();
+  m_rowsBeforeSearch = m_rows;
   DeleteAll();
   Insert(0, kSearchingRow, "");
 }
 
+void CServerList::ShowRowsBeforeSearch() {
+  DeleteAll();
+  for (auto row = m_rowsBeforeSearch.rbegin(); row != m_rowsBeforeSearch.rend(); ++row) {
+    Insert(0, row->address, row->action);
+  }
+}
+
 void CServerList::AddFound(const std::string& url) {
-  if (std::find(m_rows.begin(), m_rows.end(), kSearchingRow) != m_rows.end()) DeleteAll();
+  const bool searching = std::any_of(m_rows.begin(), m_rows.end(),
+                                     [](const SRow& row) { return row.address == kSearchingRow; });
+  if (searching) DeleteAll();
   Insert(0, url, kVisitAction);
 }
 
@@ -33,7 +43,7 @@ void CServerList::ShowNothingFound() {
 
 std::string CServerList::RowText(int row) const {
   if (row < 0 || row >= RowCount()) return {};
-  return m_rows[static_cast<std::size_t>(row)];
+  return m_rows[static_cast<std::size_t>(row)].address;
 }
 
 bool CServerList::IsServerRow(const std::string& text) {
@@ -42,7 +52,7 @@ bool CServerList::IsServerRow(const std::string& text) {
 
 void CServerList::Insert(int row, const std::string& text, const std::string& action) {
   const int at = std::clamp(row, 0, RowCount());
-  m_rows.insert(m_rows.begin() + at, text);
+  m_rows.insert(m_rows.begin() + at, SRow{text, action});
   m_view.InsertRow(at, text, action);
 }
 

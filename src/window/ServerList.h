@@ -18,6 +18,8 @@ class CServerList {
 
   // A search starts: only the placeholder row. Remembered servers answering later stay out.
   void ShowSearching();
+  // The search failed before it could find anything: the rows it replaced come back.
+  void ShowRowsBeforeSearch();
   // A server found by the search: the placeholder goes if it is there, and the URL goes on top
   // with the visit action. A URL already listed is listed again.
   void AddFound(const std::string& url);
@@ -38,6 +40,11 @@ class CServerList {
   void DeleteAll();
 
   IWindowView& m_view;
-  std::vector<std::string> m_rows;  // column 0, top first
+  struct SRow {
+    std::string address;
+    std::string action;
+  };
+  std::vector<SRow> m_rows;  // top first
+  std::vector<SRow> m_rowsBeforeSearch;
   CRememberedRowOrder m_rememberedRows;
 };

@@ -44,6 +44,10 @@ class IWindowView {
   // CMainWindowLogic::OnProgressTick every few tens of milliseconds.
   virtual void ShowProgress(const SSearchProgressView& progress) = 0;
 
+  // The search socket (CMainWindowLogic::Socket) has just been bound: from now on the front end
+  // watches its descriptor and calls its OnReceive on the UI thread while a datagram waits.
+  virtual void WatchSocket() = 0;
+
   // The window on the middle of the screen it is on.
   virtual void CentreWindow() = 0;
   // A modal message box with an OK button, captioned with the executable's base name.

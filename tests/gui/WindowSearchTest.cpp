@@ -8,12 +8,14 @@
 #include <QSpinBox>
 #include <QTest>
 #include <functional>
+#include <memory>
 
 #include "DialogFixture.h"
 #include "HttpTestServer.h"
 #include "NodeStatusResponders.h"
 #include "Search.h"
 #include "TestSockets.h"
+#include "UdpSocket.h"
 #include "WindowSettings.h"
 #include "WrittenTexts.h"
 
@@ -74,6 +76,34 @@ TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
   EXPECT_EQ(m_opener.Calls(), Strings{"http://127.0.0.7/tarvolo"});
   EXPECT_EQ(Focus(), dialog.GetDlgItem(kIdStartSearch)) << "where the window opened with it";
   EXPECT_TRUE(m_messages.Texts().empty());
+}
+
+// The port held by another copy when the window opens: a start while it is still held shows the
+// failure again and starts no search; once it is free, the next start binds it, the window
+// watches the new socket, and the search finds the server.
+TEST_F(WindowSearchTest, AStartTriesThePortAgainAndSearchesOnceItIsFree) {
+  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.7", EAnswer::kNodeStatus));
+  ASSERT_TRUE(m_nodeStatus.Start());
+  CHttpTestServer server;
+  server.ServeStatus(kVersionPath, 200, "1.0.0.1");
+  ASSERT_TRUE(server.Start("127.0.0.7", 80));
+  auto other = std::make_unique<CUDP>();
+  ASSERT_TRUE(other->Create(kSearchLocalPort));
+
+  CTREVASKDlg& dialog = Open();
+  ASSERT_EQ(m_messages.Texts(), Strings{written::kNetworkInitFailed});
+  const Strings rowsBefore = Rows();
+  ClickStart();
+  EXPECT_EQ(m_messages.Texts(), Strings(2, written::kNetworkInitFailed));
+  EXPECT_EQ(Rows(), rowsBefore) << "no search ran";
+  EXPECT_TRUE(dialog.GetDlgItem(kIdStartSearch)->isEnabled());
+
+  other.reset();
+  ClickStart();
+  ASSERT_TRUE(WaitForTheEnd(written::kSearchComplete)) << "log top: " << LogTop();
+  EXPECT_EQ(Rows(), Strings{"http://127.0.0.7/tarvolo"});
+  EXPECT_EQ(SavedServers(), Strings{"http://127.0.0.7/tarvolo"});
+  EXPECT_EQ(m_messages.Texts().size(), 2u);
 }
 
 // An answer from address to the search socket, as its node-status service would send it.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "NodeStatusResponders.h"
 #include "SavedServers.h"
 #include "TestFiles.h"
+#include "UdpSocket.h"
 #include "WideText.h"
 #include "Win32TestSupport.h"
 
@@ -87,7 +89,7 @@ TEST_F(Win32SearchWindowTest, StartSwitchesTheControlsAndStopGivesThemBackWithTh
 }
 
 // The whole road of one server through the window: the answer to the sweep comes in through the
-// socket's notification, the worker lists the server through WM_SERVER_FOUND, and the completion
+// socket's notification, the worker lists the server through the window's call, and the completion
 // saves it and, being the only one, opens it.
 TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork) {
   CTempDirectory directory;
@@ -109,6 +111,39 @@ TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork)
   EXPECT_EQ(m_window.shell.opened, (Strings{url}));
   EXPECT_EQ(SavedServers(), (Strings{url}));
   EXPECT_EQ(GetFocus(), m_window.Item(1000));
+}
+
+// Another copy held the search's port when the window opened: a start while it still holds it
+// says so again and starts no search; once it has gone, the next start binds the port, the window
+// watches the new socket, and the search finds the server.
+TEST(Win32SecondCopyTest, AStartTriesThePortAgainAndSearchesOnceItIsFree) {
+  CTempDirectory directory;
+  ASSERT_TRUE(directory.Created());
+  const CModuleDirectoryForTest settings(directory.Path() + "\\");
+  CNodeStatusResponders nodeStatus;
+  CHttpTestServer web;
+  web.ServeStatus(kVersionPath, 200, "1.0");
+  ASSERT_TRUE(nodeStatus.Add("127.0.0.1", CNodeStatusResponders::EAnswer::kNodeStatus) &&
+              nodeStatus.Start() && web.Start("127.0.0.1", 80));
+  auto holder = std::make_unique<CUDP>();
+  ASSERT_TRUE(holder->Create(4321));
+  CWindowFixture window;
+  ASSERT_EQ(window.shell.messages.size(), 1u);
+
+  ASSERT_EQ(GetFocus(), window.Item(1000));
+  window.PressKey(VK_RETURN);
+  ASSERT_EQ(window.shell.messages.size(), 2u);
+  EXPECT_EQ(window.shell.messages[1].text, written::kNetworkInitFailed);
+  EXPECT_TRUE(ServerRows(window.Window()).empty()) << "no search ran";
+  EXPECT_TRUE(IsWindowEnabled(window.Item(1000)));
+
+  holder.reset();
+  window.PressKey(VK_RETURN);
+  ASSERT_FALSE(IsWindowEnabled(window.Item(1000)));
+  EXPECT_TRUE(window.Pump([&] { return IsWindowEnabled(window.Item(1000)) != FALSE; }));
+  EXPECT_EQ(ServerRows(window.Window()), (Strings{"http://127.0.0.1/tarvolo"}));
+  EXPECT_EQ(SavedServers(), (Strings{"http://127.0.0.1/tarvolo"}));
+  EXPECT_EQ(window.shell.messages.size(), 2u);
 }
 
 // A burst of datagrams, as a flood brings them, is read at one notification of the socket, not

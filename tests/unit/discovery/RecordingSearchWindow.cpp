@@ -164,6 +164,10 @@ void CRecordingSearchWindow::ShowSearchFinished(const std::vector<std::string>& 
   m_finished.push_back(found);
 }
 
+void CRecordingSearchWindow::ShowSearchFailed() {
+  Record("failed");
+}
+
 void CRecordingSearchWindow::ShowSearchEnded() {
   Record("ended");
   std::lock_guard<std::mutex> lock(m_mutex);

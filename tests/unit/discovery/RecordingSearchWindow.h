@@ -35,7 +35,7 @@ class CRecordingSearchWindow : public ISearchWindow {
   bool WaitForLogLine(const std::string& address);
 
   // Every call in order: "started", "no local address", "log ADDRESS", "interrupted",
-  // "shown URL", "not shown URL", "finished URL,URL,...", "ended".
+  // "shown URL", "not shown URL", "finished URL,URL,...", "failed", "ended".
   std::vector<std::string> Events() const;
   // The addresses logged, in order.
   std::vector<std::string> Swept() const;
@@ -60,6 +60,7 @@ class CRecordingSearchWindow : public ISearchWindow {
   void ReportSweepEnded() override;
   bool ShowServerFound(const SFoundServer& server) override;
   void ShowSearchFinished(const std::vector<std::string>& found) override;
+  void ShowSearchFailed() override;
   void ShowSearchEnded() override;
 
  private:

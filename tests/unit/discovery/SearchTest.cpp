@@ -582,8 +582,8 @@ TEST_F(SearchTest, ShutdownDuringTheSweepWithProbesInFlightJoinsAndSavesNothing)
 }
 
 // Another program holds the port: nothing can be sent, so no address is waited for (each wait
-// would be 10 s) and the search ends with nothing found.
-TEST_F(SearchTest, WithoutItsSocketTheSearchCompletesWithoutSendingOrWaiting) {
+// would be 10 s) and the search ends with the failure, not with nothing found; nothing is saved.
+TEST_F(SearchTest, WithoutItsSocketTheSearchFailsWithoutWaiting) {
   AddHosts({{"127.0.0.9", EAnswer::kNodeStatus, true}});
   SetWaits(kAnsweringHostWait, {});
   CRecordingSearchWindow window(m_ui);
@@ -600,7 +600,10 @@ TEST_F(SearchTest, WithoutItsSocketTheSearchCompletesWithoutSendingOrWaiting) {
 
   EXPECT_EQ(window.Swept(), Sweep(1));
   EXPECT_EQ(m_nbns.RequestsTo("127.0.0.9"), 0);
-  EXPECT_EQ(window.Finished(), std::vector<Strings>{Strings{}});
+  const Strings events = window.Events();
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[events.size() - 2], "failed");
+  EXPECT_TRUE(window.Finished().empty());
   EXPECT_EQ(SavedServers(), kEarlierServers);
 }
 

@@ -171,6 +171,7 @@ class CIdleSearchWindow : public ISearchWindow {
   void ReportSweepEnded() override {}
   bool ShowServerFound(const SFoundServer&) override { return false; }
   void ShowSearchFinished(const std::vector<std::string>&) override {}
+  void ShowSearchFailed() override {}
   void ShowSearchEnded() override {}
 };
 

@@ -34,6 +34,8 @@ class CSimulatedLink : public ISweepIo {
   explicit CSimulatedLink(Ms wait = 20ms) : m_wait(wait) {}
 
   void AddHost(Ipv4Addr address, SHost host) { m_hosts[address] = std::move(host); }
+  // Every send fails from now on, as on a network that is gone.
+  void FailSends() { m_bSendsFail = true; }
   void StopAt(Ms at) { m_stopAt = Start() + at; }
 
   struct SSent {
@@ -63,6 +65,7 @@ class CSimulatedLink : public ISweepIo {
   // ISweepIo
   SweepClock::time_point Now() override { return m_now; }
   bool Send(Ipv4Addr address, int ask) override {
+    if (m_bSendsFail) return false;
     m_sent.push_back({address, Since(m_now)});
     if (m_newRound) m_rounds.emplace_back();
     m_newRound = false;
@@ -137,6 +140,7 @@ class CSimulatedLink : public ISweepIo {
   std::vector<Ipv4Addr> m_asked;
   std::vector<std::vector<Ipv4Addr>> m_rounds;
   bool m_newRound = true;
+  bool m_bSendsFail = false;
   std::optional<Ms> m_tailStart;
 };
 
@@ -153,7 +157,7 @@ std::vector<Ipv4Addr> HostsOf(Ipv4Addr network) {
 bool RunSweep(const CSweepTargets& targets, CSimulatedLink& link, int rate = kDefaultSendRate,
               bool fast = false) {
   CSweep sweep(targets, rate, fast, link);
-  return sweep.Run();
+  return sweep.Run() == ESweepEnd::kDone;
 }
 
 // A quiet LAN: the first request to every address goes in order at the wait's pace; a host that
@@ -363,6 +367,18 @@ TEST(SweepTest, AFastSweepListensForTheSameTail) {
   EXPECT_EQ(link.Heard().count(kNet0 + 254), 1u);
   ASSERT_TRUE(link.TailStart());
   EXPECT_LT(*link.TailStart(), 500ms) << "no wait per round";
+}
+
+// A sweep that could not send one request says so, instead of listening for answers to none, and
+// waits nowhere.
+TEST(SweepTest, ASweepThatSentNothingSaysSo) {
+  CSimulatedLink link;
+  link.FailSends();
+  const CSweepTargets targets = OneNetwork();
+  CSweep sweep(targets, kDefaultSendRate, false, link);
+  EXPECT_EQ(sweep.Run(), ESweepEnd::kNothingSent);
+  EXPECT_EQ(link.Asked(), HostsOf(kNet0));
+  EXPECT_LT(link.Elapsed(), 200ms);
 }
 
 }  // namespace

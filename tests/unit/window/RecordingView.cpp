@@ -117,6 +117,16 @@ void CRecordingView::CentreWindow() {
   ++m_centred;
 }
 
+void CRecordingView::WatchSocket() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ++m_watched;
+}
+
+int CRecordingView::WatchCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_watched;
+}
+
 void CRecordingView::ShowMessage(const std::string& text) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_messages.push_back(text);

@@ -66,6 +66,8 @@ class CRecordingView : public IWindowView {
   int Focus() const;
   std::vector<SSearchProgressView> ProgressShown() const;
   int CentredCount() const;
+  // How often the view was told to watch the search socket.
+  int WatchCount() const;
   std::uint32_t Address(int id) const;
   int WaitMinimum() const;
   int WaitMaximum() const;
@@ -85,6 +87,7 @@ class CRecordingView : public IWindowView {
   int FocusedControl() override;
   void FocusControl(int id) override;
   void ShowProgress(const SSearchProgressView& progress) override;
+  void WatchSocket() override;
   void CentreWindow() override;
   void ShowMessage(const std::string& text) override;
   void OpenUrl(const std::string& url) override;
@@ -104,6 +107,7 @@ class CRecordingView : public IWindowView {
   int m_selectedRow = -1;
   int m_focus = 0;
   int m_centred = 0;
+  int m_watched = 0;
   std::function<void(const std::string&)> m_onLogLine;
   std::function<void(const std::string&)> m_onServerFound;
   std::function<void()> m_onCancel;

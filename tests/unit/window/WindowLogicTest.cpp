@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,8 +18,10 @@
 #include "DialogTemplate.h"
 #include "FakeUiThread.h"
 #include "GatedWebServers.h"
+#include "HttpTestServer.h"
 #include "MainWindowLogic.h"
 #include "ModuleDirectoryForTesting.h"
+#include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
 #include "RecordingView.h"
@@ -26,6 +29,7 @@
 #include "SearchProgressView.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "UdpSocket.h"
 #include "WindowSettings.h"
 #include "WindowTexts.h"
 
@@ -61,16 +65,17 @@ class WindowLogicTest : public testing::Test {
   }
 
   // Waits until every remembered server has been asked, kSearchTestBound at most.
-  bool WaitForRememberedServers() {
+  bool WaitForRememberedServers() { return WaitForRememberedServers(m_logic); }
+  bool WaitForRememberedServers(CMainWindowLogic& logic) {
     std::promise<void> done;
     std::future<void> probed = done.get_future();
     bool already = false;
     m_ui.Run([&] {
-      already = m_logic.RememberedServersProbed();
-      if (!already) m_logic.SetOnRememberedServersProbed([&done] { done.set_value(); });
+      already = logic.RememberedServersProbed();
+      if (!already) logic.SetOnRememberedServersProbed([&done] { done.set_value(); });
     });
     const bool ended = already || probed.wait_for(kSearchTestBound) == std::future_status::ready;
-    m_ui.Run([this] { m_logic.SetOnRememberedServersProbed(nullptr); });
+    m_ui.Run([&] { logic.SetOnRememberedServersProbed(nullptr); });
     return ended;
   }
 
@@ -320,6 +325,88 @@ TEST_F(SearchControlsTest, TheProgressBarCountsTheSweepThenTurnsBusyAndGoes) {
   EXPECT_FALSE(m_view.ProgressShown().back().visible);
   Start();
   EXPECT_TRUE(m_view.ProgressShown().back().busy) << "a new search counts from nothing";
+}
+
+// A search that cannot send says so instead of finding nothing: with the port held by another
+// copy the start tries it again and, when it is still held, shows the failure and starts no
+// sweep; once the other copy has gone the start binds it and searches; a sweep whose every
+// request fails (no route to its network) shows the failure and gives the list back as it was.
+// None of them saves anything.
+TEST_F(WindowLogicTest, ASearchThatCannotSendSaysSoAndKeepsTheList) {
+  TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
+  CNodeStatusResponders nbns;
+  ASSERT_TRUE(nbns.Add("127.0.0.9", CNodeStatusResponders::EAnswer::kNodeStatus));
+  ASSERT_TRUE(nbns.Start());
+  CHttpTestServer server;
+  server.ServeStatus(kVersionPath, 200, "1.0");
+  ASSERT_TRUE(server.Start("127.0.0.9", 80));
+  m_live = {kServerA};
+  const struct {
+    const char* name;
+    bool portHeldAtStart;
+    std::uint32_t address;
+    Strings messages;
+    Strings rows;
+    int watched;
+    int searches;
+  } cases[] = {
+      {"the port still held",
+       true,
+       0x7F000001,
+       {kNetworkInitFailed, kNetworkInitFailed},
+       {kServerA},
+       0,
+       0},
+      {"the port freed before the start",
+       false,
+       0x7F000001,
+       {kNetworkInitFailed},
+       {"http://127.0.0.9/tarvolo"},
+       1,
+       1},
+      {"no request can be sent",
+       false,
+       0x0AFA0001,
+       {kNetworkInitFailed, kNetworkInitFailed},
+       {kServerA},
+       1,
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SaveServers({kServerA});
+    CreateConfigStore();
+    auto holder = std::make_unique<CUDP>();
+    ASSERT_TRUE(holder->Create(kSearchLocalPort));
+    CRecordingView view(m_ui);
+    CMainWindowLogic logic(view, [this](const std::string& url) {
+      return m_live.count(url) != 0 ? std::string("1.0.0.1") : std::string();
+    });
+    m_ui.Run([&] {
+      EXPECT_FALSE(logic.CreateSocket());
+      logic.OnInitDialog({c.address});
+    });
+    ASSERT_TRUE(WaitForRememberedServers(logic));
+    ASSERT_EQ(view.Rows(), Strings{kServerA});
+    view.SetWaits(1, {});
+    if (!c.portHeldAtStart) holder.reset();
+    // The sweep's answers reach the search as the front end's notifier would hand them over.
+    m_ui.Run([&] {
+      logic.OnStartSearch();
+      if (logic.Socket().IsOpen()) {
+        m_ui.Watch(logic.Socket().Descriptor(), [&logic] { logic.Socket().OnReceive(); });
+      }
+    });
+    EXPECT_TRUE(view.WaitForIdle(c.searches));
+
+    EXPECT_EQ(view.Messages(), c.messages);
+    EXPECT_EQ(view.Rows(), c.rows);
+    EXPECT_EQ(view.WatchCount(), c.watched);
+    EXPECT_EQ(SavedServers(), c.rows.front() == kServerA ? Strings{kServerA} : c.rows);
+    m_ui.Run([&] { logic.ShutdownSearch(); });
+    m_ui.Watch(-1, nullptr);
+    DestroyConfigStore();
+  }
 }
 
 // The remembered servers are asked over HTTP for real here: web servers that hold every request
