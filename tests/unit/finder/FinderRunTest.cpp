@@ -314,6 +314,13 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
        [] {},
        "list: line 2: bad network 'junk'",
        false},
+      // No route to the network named: every request fails, which is no search that found none.
+      {"no request can be sent",
+       {"198.51.100.0/24"},
+       [] { return true; },
+       [] {},
+       "not one request could be sent",
+       false},
   };
   for (const SErrorCase& error : cases) {
     SCOPED_TRACE(error.name);
