@@ -121,6 +121,7 @@ void CSearch::Shutdown() {
       std::lock_guard<std::mutex> lock(run.m_csPending);
     }
     run.m_hostQueued.notify_all();
+    run.m_hostTaken.notify_all();
     run.m_probeAbort.Abort();
     run.m_hReplyEvent.Set();
   }

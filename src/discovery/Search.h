@@ -57,6 +57,9 @@ struct SSearchInput {
   int sendRate = kDefaultSendRate;
   // No wait per round: every address as fast as the rate allows, then the tail for late answers.
   bool bFast = false;
+  // No node-status request at all: every address is queued for its probe as if it had answered,
+  // at the send rate (for servers that answer none).
+  bool bNoSweep = false;
   // Where a complete search that found servers remembers them; null: nowhere. It must outlive the
   // search, and nothing else may use it while the search runs.
   ConfigStore* store = nullptr;
@@ -142,6 +145,8 @@ class CSearch {
     std::mutex m_csPending;  // guards everything below
     // Signalled when a host is queued, when the sweep ends and at Shutdown.
     std::condition_variable m_hostQueued;
+    // Signalled when a worker takes a host, and at Shutdown.
+    std::condition_variable m_hostTaken;
     std::deque<SPendingHost> m_pendingHosts;
     // The hosts queued since the sweep last looked, with when their answer was read.
     std::vector<ISweepIo::SAnswer> m_answers;
@@ -167,6 +172,8 @@ class CSearch {
   // The sweep (SearchSweep.cpp): CSweep in the world of this search.
   class CSweepIo;
   void SweepThreadProc(SSearchRun& run);
+  // Instead of a sweep: every target queued for its probe, at the send rate, the queue kept short.
+  ESweepEnd QueueEveryTarget(SSearchRun& run);
 
   // The probe workers (SearchProbes.cpp).
   void ProbeThreadProc(SSearchRun& run);

@@ -26,6 +26,7 @@ CSearch::SPendingHost CSearch::PopPendingHost(SSearchRun& run) {
   if (m_bShutdown || !ranThrough || run.m_pendingHosts.empty()) return {};
   SPendingHost host = std::move(run.m_pendingHosts.front());
   run.m_pendingHosts.pop_front();
+  run.m_hostTaken.notify_one();
   return host;
 }
 

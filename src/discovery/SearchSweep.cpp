@@ -1,4 +1,5 @@
 // The search's sweep: CSweep on the search's socket, its reply event and its window.
+#include <algorithm>
 #include <thread>
 
 #include "NbstatRequest.h"
@@ -74,10 +75,45 @@ class CSearch::CSweepIo : public ISweepIo {
   SSearchRun& m_run;
 };
 
+namespace {
+// The most hosts waiting for a probe when nothing was asked: the workers take them slower than the
+// rate gives them, and a /16 queued at once would only cost memory.
+constexpr std::size_t kMostQueuedUnasked = 256;
+constexpr auto kLongestRateSleep = std::chrono::milliseconds(100);
+}  // namespace
+
+ESweepEnd CSearch::QueueEveryTarget(SSearchRun& run) {
+  CSendRateLimit rate(run.input.sendRate);
+  const CSweepTargets& targets = run.input.targets;
+  int queued = 0;
+  for (std::size_t round = 0; round < targets.LongestNetwork(); ++round) {
+    for (const SAddressRange& network : targets.Networks()) {
+      if (round >= network.Size()) continue;
+      for (auto wait = rate.TimeUntilTurn(SweepClock::now()); wait > SweepClock::duration::zero();
+           wait = rate.TimeUntilTurn(SweepClock::now())) {
+        if (run.m_bStopScan) return ESweepEnd::kStopped;
+        std::this_thread::sleep_for(std::min<SweepClock::duration>(wait, kLongestRateSleep));
+      }
+      rate.TakeTurn(SweepClock::now());
+      std::unique_lock<std::mutex> lock(run.m_csPending);
+      run.m_hostTaken.wait(lock, [&] {
+        return m_bShutdown || run.m_bStopScan || run.m_pendingHosts.size() < kMostQueuedUnasked;
+      });
+      if (m_bShutdown || run.m_bStopScan) return ESweepEnd::kStopped;
+      run.m_pendingHosts.push_back({FormatIpv4(network.first + static_cast<Ipv4Addr>(round)), {}});
+      lock.unlock();
+      run.m_hostQueued.notify_one();
+      ++queued;
+    }
+    m_window.ReportSweepProgress(queued, static_cast<int>(targets.HostCount()));
+  }
+  return ESweepEnd::kDone;
+}
+
 void CSearch::SweepThreadProc(SSearchRun& run) {
   CSweepIo io(*this, run);
   CSweep sweep(run.input.targets, run.input.sendRate, run.input.bFast, io);
-  const ESweepEnd end = sweep.Run();
+  const ESweepEnd end = run.input.bNoSweep ? QueueEveryTarget(run) : sweep.Run();
   if (end == ESweepEnd::kStopped) OnWindowThread([this] { m_window.LogSearchInterrupted(); });
   // Before the workers can learn of the end: the last of them may complete the search at once.
   m_window.ReportSweepEnded();

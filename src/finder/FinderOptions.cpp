@@ -19,6 +19,7 @@ enum class EOption {
   kRate,
   kFast,
   kWholeNetworks,
+  kNoSweep,
   kFile,
   kHelp,
   kVersion
@@ -40,6 +41,7 @@ constexpr SLongOption kLongOptions[] = {
     {"rate", EOption::kRate, true},
     {"fast", EOption::kFast, false},
     {"whole-networks", EOption::kWholeNetworks, false},
+    {"no-sweep", EOption::kNoSweep, false},
     {"file", EOption::kFile, true},
     {"help", EOption::kHelp, false},
     {"version", EOption::kVersion, false},
@@ -201,6 +203,10 @@ class CParser {
         m_result.options.bWholeNetworks = true;
         m_searchOption = "--whole-networks";
         break;
+      case EOption::kNoSweep:
+        m_result.options.bNoSweep = true;
+        m_searchOption = "--no-sweep";
+        break;
       case EOption::kFile:
         m_result.options.networkFiles.emplace_back(value);
         break;
@@ -234,6 +240,8 @@ class CParser {
       Fail("--all goes with --remembered: a search knows no servers that must answer");
     } else if (options.bWholeNetworks && named) {
       Fail("--whole-networks sweeps the local networks, not the networks named");
+    } else if (options.bNoSweep && !named) {
+      Fail("--no-sweep probes the addresses named: name them");
     }
   }
 
@@ -267,6 +275,9 @@ std::string FinderUsage() {
          "                      ('-': standard input; '#' begins a comment)\n"
          "      --whole-networks  sweep each local network by its netmask, not\n"
          "                      only its /24 (at most the /16 around the address)\n"
+         "      --no-sweep      ask every address named over HTTP at once, without a\n"
+         "                      node-status request first (for servers that do not\n"
+         "                      answer one)\n"
          "  -j, --json          one JSON object per server (url, address, port,\n"
          "                      version, name, mac)\n"
          "      --remembered    search nothing: print the servers remembered in\n"

@@ -16,7 +16,8 @@ struct SFinderOptions {
   int waitMilliseconds = kDefaultWaitMilliseconds;  // --wait MS, -w MS
   int sendRate = kDefaultSendRate;                  // --rate N
   bool bFast = false;                               // --fast: no wait per address
-  bool bWholeNetworks = false;            // --whole-networks: each local network by its netmask
+  bool bWholeNetworks = false;  // --whole-networks: each local network by its netmask
+  bool bNoSweep = false;  // --no-sweep: probe the addresses named without asking them over NetBIOS
   std::vector<std::string> networks;      // the operands: the networks to sweep, as written
   std::vector<std::string> networkFiles;  // -f FILE, --file FILE ("-": standard input)
   bool bHelp = false;                     // --help, -h

@@ -203,6 +203,7 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
   input.waitMilliseconds = options.waitMilliseconds;
   input.sendRate = options.sendRate;
   input.bFast = options.bFast;
+  input.bNoSweep = options.bNoSweep;
   CUDP udp;
   if (!udp.Create(kSearchLocalPort)) {
     output.PrintError(PortInUseText());

@@ -120,6 +120,9 @@ const SBadCase kBadCases[] = {
     {{"--remembered", "-f", "list"}, "--remembered"},
     {{"--whole-networks", "10.0.0.1"}, "--whole-networks"},
     {{"--whole-networks", "--file=-"}, "--whole-networks"},
+    // Without an address named there is nothing to probe.
+    {{"--no-sweep"}, "--no-sweep"},
+    {{"--remembered", "--no-sweep"}, "--no-sweep"},
     {{"--remembered", "--config"}, "'--config'"},
     {{"--remembered", "--config="}, "--config"},
     {{"--config", "/x"}, "--config"},  // a search that saves nothing reads no settings
@@ -171,6 +174,16 @@ TEST(FinderOptionsTest, NetworksAndTheSweepsOptionsAreKept) {
     EXPECT_EQ(parsed.options.bFast, c.fast) << shown;
     EXPECT_EQ(parsed.options.bWholeNetworks, c.whole) << shown;
   }
+}
+
+TEST(FinderOptionsTest, NoSweepTakesTheNetworksNamed) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--no-sweep", "10.0.0.7"}, {"--no", "-f", "list"}}) {
+    const SParsedOptions parsed = ParseFinderOptions(arguments);
+    EXPECT_EQ(parsed.error, "") << testing::PrintToString(arguments);
+    EXPECT_TRUE(parsed.options.bNoSweep) << testing::PrintToString(arguments);
+  }
+  EXPECT_FALSE(ParseFinderOptions({"10.0.0.7"}).options.bNoSweep);
 }
 
 TEST(FinderOptionsTest, BadCommandLinesAreRefusedNamingTheMistake) {

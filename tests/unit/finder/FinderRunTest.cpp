@@ -210,6 +210,39 @@ TEST_F(FinderRunTest, NamedNetworksAreSweptInsteadOfTheLocalOnes) {
   }
 }
 
+// A server that answers no node-status request is found only when its address is probed
+// directly; the hosts named are then not asked over NetBIOS at all.
+TEST_F(FinderRunTest, NoSweepProbesTheNamedAddressesWithoutAskingThem) {
+  AddHost("127.0.0.5", EAnswer::kNodeStatus, "1.0");
+  Serve("127.0.0.30", 80).ServeStatus(kVersionPath, 200, "2.0");
+  StartHosts();
+  const struct {
+    const char* name;
+    Strings arguments;
+    int status;
+    Strings printed;  // sorted
+  } cases[] = {
+      {"swept: no answer, no probe", {"127.0.0.30"}, 1, {}},
+      {"probed directly", {"--no-sweep", "127.0.0.30"}, 0, {"http://127.0.0.30/tarvolo"}},
+      {"a block probed directly",
+       {"--no-sweep", "127.0.0.0/24"},
+       0,
+       {"http://127.0.0.30/tarvolo", "http://127.0.0.5/tarvolo"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int askedBefore = m_nbns.RequestsTo("127.0.0.5");
+    const SProgramRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    Strings printed = Lines(run.out);
+    std::sort(printed.begin(), printed.end());
+    EXPECT_EQ(printed, c.printed);
+    if (c.arguments.front() == "--no-sweep") {
+      EXPECT_EQ(m_nbns.RequestsTo("127.0.0.5"), askedBefore);
+    }
+  }
+}
+
 TEST_F(FinderRunTest, JsonLinesCarryAddressPortAndTheVersionEscaped) {
   AddHost("192.0.2.5", EAnswer::kNodeStatus, "3.1.4 lab build\nsecond line\n");
   AddHost("192.0.2.9", EAnswer::kNodeStatus, "",
