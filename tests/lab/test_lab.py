@@ -130,16 +130,24 @@ class LabTool(unittest.TestCase):
 
     def test_down_ends_every_process_and_namespace_it_made(self):
         labcase.needs_root()
+        labcase.needs_tools(("vde_switch", "wirefilter"))
         work = labrun.temp_dir("trevask-lab-test-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        # A host on a further network of the client and the far network's router too.
-        lab = labrun.Lab(work / "lab", ["single", "flood", "net2web81", "farweb81"])
+        # A host on a further network of the client and the far network's router too; the
+        # client's link and that host's behind filters.
+        lab = labrun.Lab(work / "lab", ["single", "flood", "net2web81", "farweb81"],
+                         links=[labrun.wan_link(loss=4), labrun.wan_link("net2web81")])
         lab.up()
         self.addCleanup(lab.down)
-        pids = [int(line.split()[0]) for line in (work / "lab" / "pids").read_text().splitlines()]
+        records = [line.split() for line in (work / "lab" / "pids").read_text().splitlines()]
+        pids = [int(pid) for pid, _, _ in records]
         namespaces = (work / "lab" / "namespaces").read_text().split()
         self.assertGreater(len(pids), 0)
         self.assertIn(lab.namespace("router"), namespaces)
+        link_roles = [role for _, host, role in records if host == "bridge"]
+        self.assertCountEqual(link_roles, ["hub-client", "filter-client", "hub-net2web81",
+                                           "filter-net2web81"])
+        self.assertTrue(all(running(pid) for pid in pids), "every process of the lab runs")
         client = subprocess.Popen(lab.exec_argv("client", ["sleep", "300"]))  # a caller's process
         self.addCleanup(client.wait)
         lab.down()
@@ -147,6 +155,11 @@ class LabTool(unittest.TestCase):
         self.assertEqual(client.wait(timeout=30), -signal.SIGTERM)
         listed = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True).stdout
         self.assertEqual([ns for ns in namespaces if ns in listed.split()], [])
+        # The links' taps went with the bridge's namespace, not back to the one the lab ran in.
+        devices = subprocess.run(["ip", "-o", "link", "show"], capture_output=True,
+                                 text=True).stdout
+        self.assertNotRegex(devices, r"\d+: t[nl]-v")
+        self.assertFalse((work / "lab" / "vde").exists(), "the links' sockets are removed")
 
 
 if __name__ == "__main__":
