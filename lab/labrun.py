@@ -124,6 +124,11 @@ class Lab:
     def stop(self, host):
         self._lab("stop", host)
 
+    def answering_hosts(self):
+        """The addresses of the hosts whose NetBIOS side answers a node-status request."""
+        rows = [row.split() for row in (self.run_dir / "hosts").read_text().splitlines()]
+        return [self.address(row[0]) for row in rows if row and row[2] != "none"]
+
     def log(self, host, role):
         path = self.run_dir / "log" / f"{host}-{role}.log"
         return path.read_text(errors="replace") if path.exists() else ""
