@@ -19,10 +19,10 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(ROOT / "lab"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import finderrun  # noqa: E402
+from capture import Capture  # noqa: E402
 import labbench  # noqa: E402
 import labrun  # noqa: E402
 from bench import PEER_CURL_SCRIPT, timed  # noqa: E402
-from windows import Capture  # noqa: E402
 
 # The client's local networks in each lab, and the table's sets that put hosts on them. Every lab
 # has the far network too, so that the one-network lab's router is there in the others as well.
