@@ -26,9 +26,9 @@ class Capture:
         self.records = []
 
     def __enter__(self):
-        # A fresh neighbour table: every address is resolved anew, so each run leaves the same
-        # frames (and no retry of an earlier run's resolution counts as a request).
-        labrun.run(self.lab.exec_argv("client", ["ip", "neigh", "flush", "all"]))
+        # Every address is resolved anew, so each run leaves the same frames (and no retry of an
+        # earlier run's resolution counts as a request).
+        self.lab.forget_neighbours()
         self.out = open(self.out_path, "w")
         self.process = subprocess.Popen(
             self.lab.exec_argv("client", [sys.executable, str(CAPTURE), "--seconds",

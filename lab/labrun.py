@@ -124,6 +124,11 @@ class Lab:
     def stop(self, host):
         self._lab("stop", host)
 
+    def forget_neighbours(self):
+        """Empties the client's neighbour table: the next packet to each address resolves its
+        link address anew, as on the first search of the day."""
+        run(self.exec_argv("client", ["ip", "neigh", "flush", "all"]))
+
     def answering_hosts(self):
         """The addresses of the hosts whose NetBIOS side answers a node-status request."""
         rows = [row.split() for row in (self.run_dir / "hosts").read_text().splitlines()]
