@@ -17,6 +17,7 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 import labcase  # noqa: E402
 import labrun  # noqa: E402
+from capture import Capture  # noqa: E402
 from labcase import LabCase  # noqa: E402
 
 
@@ -115,6 +116,43 @@ class HostileHosts(LabCase):
                           f"the hostile host {host} must have been probed")
         self.assertNotIn("/tarvolo", self.lab.log("client", "bait"),
                          "a redirect must not reach the client's own loopback")
+
+
+class QuietSweep(LabCase):
+    def test_asks_each_address_once_in_order_with_the_same_request(self):
+        with Capture(self.lab, self.work / "requests.txt", ["--every"]) as capture:
+            client, _ = self.search_the_lab()
+        labcase.assert_first_requests_as_before(self, capture.records, self.lab)
+        code, _ = self.close(client)
+        self.assert_clean_exit(client, code)
+
+
+class SlowLink(LabCase):
+    # An office behind a WAN link: the answers to the sweep's last requests come after them.
+    hosts = ("wan",)
+    links = (labrun.wan_link(),)
+
+    def test_every_server_is_found_up_to_the_end_of_the_range(self):
+        client, _ = self.search_the_lab()
+        code, _ = self.close(client)
+        self.assert_clean_exit(client, code)
+
+
+class LossyLink(LabCase):
+    # The same link losing frames each way: a lost request or answer is one host not heard.
+    hosts = ("wan",)
+    links = (labrun.wan_link(loss=labrun.WAN_LOSS_PERCENT),)
+
+    def test_searches_miss_at_most_one_server_in_all(self):
+        searches = []
+        for number in range(1, labcase.lossy_searches() + 1):
+            self.lab.forget_neighbours()  # each search as the first of the day
+            client = self.client(f"client-{number}")
+            client.start_search()
+            searches.append(labrun.conf_urls(client.wait_conf()))
+            code, _ = self.close(client)
+            self.assert_clean_exit(client, code)
+        labcase.assert_few_missed(self, searches, self.lab.expected())
 
 
 def running(pid):
