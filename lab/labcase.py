@@ -25,11 +25,6 @@ TOOLS = ("ip", "unshare", "Xvfb", "xdotool", "nmbd", "nginx", "python3")
 WINE_TOOLS = ("wine", "wineserver", "import")
 LINK_TOOLS = ("vde_switch", "wirefilter")
 
-# The node-status request for the wildcard name, the same 50 bytes to every address, from the
-# search's own port.
-NODE_STATUS_REQUEST = bytes.fromhex("0000 0010 0001 0000 0000 0000 20" + "434b" + "4141" * 15 +
-                                    "00 0021 0001")
-SEARCH_PORT = 4321
 # The searches of the lossy link's cases, unless LAB_LOSSY_SEARCHES (set by the build) says
 # otherwise, and the servers they may miss in all.
 LOSSY_SEARCHES = 10
@@ -84,7 +79,8 @@ def assert_first_requests_as_before(test, records, lab):
     for address, kind, *datagram in records:
         if kind == "udp":
             port, payload = int(datagram[0]), bytes.fromhex(datagram[1])
-            test.assertEqual((port, payload), (SEARCH_PORT, NODE_STATUS_REQUEST), address)
+            test.assertEqual((port, payload),
+                             (labrun.SEARCH_PORT, labrun.NODE_STATUS_REQUEST), address)
             datagrams[address] = datagrams.get(address, 0) + 1
         if address not in first:
             first.append(address)

@@ -28,6 +28,12 @@ HELP_BUTTON_CENTRE = (14 + 26, 207 + 8)
 SERVER_LIST_RECT = (7, 25, 396, 175)
 HEADING_POINT = (20, 12)
 
+# The node-status request for the wildcard name, the same 50 bytes to every address, from the
+# search's own port.
+NODE_STATUS_REQUEST = bytes.fromhex("0000 0010 0001 0000 0000 0000 20" + "434b" + "4141" * 15 +
+                                    "00 0021 0001")
+SEARCH_PORT = 4321
+
 # An office reached over a VPN or a WAN link: each way 150 ms, give or take 30, and on a bad day
 # 4 % of the frames lost each way.
 WAN_DELAY_MS = 150
