@@ -199,6 +199,22 @@ class LabTool(unittest.TestCase):
         self.assertNotRegex(devices, r"\d+: t[nl]-v")
         self.assertFalse((work / "lab" / "vde").exists(), "the links' sockets are removed")
 
+    def test_up_refuses_a_link_it_cannot_make_and_leaves_nothing(self):
+        labcase.needs_root()
+        work = labrun.temp_dir("trevask-lab-test-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        bad = ["client", "client:delay", "client:delay=x", "client:delay=-5", "client:loss=101",
+               "client:loss=4%", "client:delay=10,jitter=20", "client:delay=1,speed=3",
+               "nohost:delay=1", "web80;x:delay=1"]
+        for number, link in enumerate(bad):
+            lab = labrun.Lab(work / f"lab-{number}", ["single"], links=[link])
+            with self.assertRaisesRegex(labrun.LabError, "--link", msg=link):
+                lab.up()
+        twice = labrun.Lab(work / "twice", ["single"], links=["client:delay=1", "client:loss=1"])
+        self.assertRaisesRegex(labrun.LabError, "twice", twice.up)
+        listed = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True).stdout
+        self.assertEqual(listed, "", "no namespace made")
+
 
 if __name__ == "__main__":
     sys.exit(labcase.main("--binary", "TREVASK_BINARY"))
