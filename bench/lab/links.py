@@ -10,7 +10,6 @@ client's neighbour table is emptied, so that each resolves every address anew. P
 asserts nothing."""
 
 import os
-import shutil
 import statistics
 import sys
 import time
@@ -179,12 +178,9 @@ def main():
     parser.add_argument("--command", default=" ".join(sys.argv))
     args = parser.parse_args()
     args.finder = args.finder or str(Path(args.binary).parent / "trevask-find")
-    out = Path(args.out) if args.out else labrun.temp_dir("trevask-bench-links-")
-    try:
-        results = {name: measure_link(args, name, links, out) for name, links in LINKS}
-    finally:
-        if not args.out:
-            shutil.rmtree(out, ignore_errors=True)
+    results = labbench.in_out_dir(
+        args, "trevask-bench-links-",
+        lambda out: {name: measure_link(args, name, links, out) for name, links in LINKS})
     report(args.command, results)
     return 0
 

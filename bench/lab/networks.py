@@ -8,7 +8,6 @@ given the same networks, then curl on ports 80 and 81 of every host it lists. Pr
 asserts nothing."""
 
 import os
-import shutil
 import statistics
 import sys
 import time
@@ -175,13 +174,10 @@ def main():
     parser.add_argument("--command", default=" ".join(sys.argv))
     args = parser.parse_args()
     args.finder = args.finder or str(Path(args.binary).parent / "trevask-find")
-    out = Path(args.out) if args.out else labrun.temp_dir("trevask-bench-networks-")
-    try:
-        results = [measure_lab(args, count, selectors, networks, out)
-                   for count, selectors, networks in LABS]
-    finally:
-        if not args.out:
-            shutil.rmtree(out, ignore_errors=True)
+    results = labbench.in_out_dir(
+        args, "trevask-bench-networks-",
+        lambda out: [measure_lab(args, count, selectors, networks, out)
+                     for count, selectors, networks in LABS])
     report(args.command, results)
     return 0
 
