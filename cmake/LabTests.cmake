@@ -3,8 +3,16 @@
 # and the case's name. The runners exit 77 when every case was skipped.
 #
 #   add_lab_tests(NAME CASES case... COMMAND script args... [ENVIRONMENT VAR=value...])
+
+# The searches of each lossy link case (LossyLink): ten make ninety server-searches of the wan
+# set, enough to tell a search that asks again from one that does not; each takes about five
+# seconds. The sanitizer and GCC presets make fewer, since the release build and the Windows one
+# already search ten times over the same code.
+set(TREVASK_LAB_LOSSY_SEARCHES 10 CACHE STRING "Searches of each lossy link lab case (1 to 100)")
+
 function(add_lab_tests name)
   cmake_parse_arguments(PARSE_ARGV 1 lab "" "" "CASES;COMMAND;ENVIRONMENT")
+  list(APPEND lab_ENVIRONMENT "LAB_LOSSY_SEARCHES=${TREVASK_LAB_LOSSY_SEARCHES}")
   foreach(case IN LISTS lab_CASES)
     add_test(NAME ${name}.${case}
              COMMAND ${PROJECT_SOURCE_DIR}/lab/isolated python3 ${lab_COMMAND} ${case})
@@ -27,4 +35,7 @@ set(finder_lab_cases
   Interrupt.test_ctrl_c_during_the_probes
   Interrupt.test_sigterm_during_the_probes
   Save.test_writes_what_the_window_writes_and_the_window_lists_them_at_its_start
-  Remembered.test_prints_the_live_remembered_servers_in_their_order)
+  Remembered.test_prints_the_live_remembered_servers_in_their_order
+  QuietSweep.test_asks_each_address_once_in_order_with_the_same_request
+  SlowLink.test_every_server_is_found_up_to_the_end_of_the_range
+  LossyLink.test_searches_miss_at_most_one_server_in_all)

@@ -22,17 +22,26 @@ def argument_parser(description):
     return parser
 
 
-def in_bench_lab(args, temp_prefix, measure):
-    """Brings up a lab of the bench set and a private display, answers measure(lab, display,
-    out) and takes both down again. out is --out, or a temporary directory removed at the end."""
+def in_out_dir(args, temp_prefix, measure):
+    """Answers measure(out): out is --out, or a temporary directory removed at the end."""
     out = Path(args.out) if args.out else labrun.temp_dir(temp_prefix)
     try:
-        lab = labrun.Lab(out / "lab", ["bench"])
-        with lab, labrun.Display(lab) as display:
-            return measure(lab, display, out)
+        return measure(out)
     finally:
         if not args.out:
             shutil.rmtree(out, ignore_errors=True)
+
+
+def in_bench_lab(args, temp_prefix, measure):
+    """Brings up a lab of the bench set and a private display, answers measure(lab, display,
+    out) and takes both down again. out is --out, or a temporary directory removed at the end."""
+
+    def in_lab(out):
+        lab = labrun.Lab(out / "lab", ["bench"])
+        with lab, labrun.Display(lab) as display:
+            return measure(lab, display, out)
+
+    return in_out_dir(args, temp_prefix, in_lab)
 
 
 def lab_network(lab):

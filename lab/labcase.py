@@ -23,6 +23,12 @@ SANITIZER_REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime
                      "WARNING: ThreadSanitizer")
 TOOLS = ("ip", "unshare", "Xvfb", "xdotool", "nmbd", "nginx", "python3")
 WINE_TOOLS = ("wine", "wineserver", "import")
+LINK_TOOLS = ("vde_switch", "wirefilter")
+
+# The searches of the lossy link's cases, unless LAB_LOSSY_SEARCHES (set by the build) says
+# otherwise, and the servers they may miss in all.
+LOSSY_SEARCHES = 10
+MISSES_ALLOWED = 1
 
 
 def skip_unless(condition, reason):
@@ -45,18 +51,61 @@ def needs_root():
                 "the lab needs root (network namespaces)")
 
 
+def lossy_searches():
+    text = os.environ.get("LAB_LOSSY_SEARCHES", "")
+    return int(text) if text.isdigit() and 1 <= int(text) <= 100 else LOSSY_SEARCHES
+
+
+def assert_few_missed(test, searches, expected):
+    """searches: the servers each search found. Each lists only servers of the lab, each once;
+    prints how many of all were missed, and fails when that is more than MISSES_ALLOWED."""
+    missed = []
+    for number, found in enumerate(searches, 1):
+        test.assertEqual(len(found), len(set(found)), f"search {number} listed twice: {found}")
+        test.assertLessEqual(set(found), set(expected), f"search {number} found strangers")
+        missed += [(number, url) for url in expected if url not in found]
+    print(f"{len(missed)} of {len(searches) * len(expected)} servers missed in {len(searches)} "
+          f"searches: {missed}", file=sys.stderr)
+    test.assertLessEqual(len(missed), MISSES_ALLOWED, f"missed (search, server): {missed}")
+
+
+def assert_first_requests_as_before(test, records, lab):
+    """records: every request of one search on the client's links (capture.Capture with
+    --every). Each address of the /24 is first asked in order, from .1 to .254, whatever is asked
+    again after; every datagram is the node-status request from the search's port; a host that
+    answers is asked once."""
+    net = lab.address("client").rsplit(".", 1)[0]
+    first, datagrams = [], {}
+    for address, kind, *datagram in records:
+        if kind == "udp":
+            port, payload = int(datagram[0]), bytes.fromhex(datagram[1])
+            test.assertEqual((port, payload),
+                             (labrun.SEARCH_PORT, labrun.NODE_STATUS_REQUEST), address)
+            datagrams[address] = datagrams.get(address, 0) + 1
+        if address not in first:
+            first.append(address)
+    test.assertEqual(first, [f"{net}.{host}" for host in range(1, 255)],
+                     "the first request to each address, in order")
+    answering = lab.answering_hosts()
+    test.assertEqual({address: datagrams.get(address, 0) for address in answering},
+                     dict.fromkeys(answering, 1), "requests to each host that answers")
+
+
 class LabCase(unittest.TestCase):
-    """A lab of the given hosts, a private X server and a work directory for the client."""
+    """A lab of the given hosts, with its links (lab/lab's --link values), a private X server
+    and a work directory for the client."""
 
     hosts = ("base",)
+    links = ()
 
     def setUp(self):
         needs_root()
-        needs_tools(TOOLS + (WINE_TOOLS if labrun.is_windows_program(BINARY or "") else ()))
+        needs_tools(TOOLS + (WINE_TOOLS if labrun.is_windows_program(BINARY or "") else ()) +
+                    (LINK_TOOLS if self.links else ()))
         skip_unless(BINARY and Path(BINARY).is_file() and BINARY.endswith(BINARY_SUFFIX),
                     f"no trevask{BINARY_SUFFIX} binary at {BINARY}")
         self.work = labrun.temp_dir("trevask-lab-test-")
-        self.lab = labrun.Lab(self.work / "lab", self.hosts)
+        self.lab = labrun.Lab(self.work / "lab", self.hosts, links=self.links)
         self.display = labrun.Display(self.lab, log_path=self.work / "xvfb.log")
         self.clients = []
         self.addCleanup(self.tear_down_lab)
@@ -79,8 +128,10 @@ class LabCase(unittest.TestCase):
         result = self._outcome.result
         return not any(test is self for test, _ in result.failures + result.errors)
 
-    def client(self):
-        client = labrun.make_client(self.lab, self.display, BINARY, self.work / "client")
+    def client(self, directory="client"):
+        """The program, copied into a directory of the work directory, started, its window
+        shown."""
+        client = labrun.make_client(self.lab, self.display, BINARY, self.work / directory)
         self.clients.append(client)
         client.start()
         client.wait_window()

@@ -28,6 +28,18 @@ HELP_BUTTON_CENTRE = (14 + 26, 207 + 8)
 SERVER_LIST_RECT = (7, 25, 396, 175)
 HEADING_POINT = (20, 12)
 
+# The node-status request for the wildcard name, the same 50 bytes to every address, from the
+# search's own port.
+NODE_STATUS_REQUEST = bytes.fromhex("0000 0010 0001 0000 0000 0000 20" + "434b" + "4141" * 15 +
+                                    "00 0021 0001")
+SEARCH_PORT = 4321
+
+# An office reached over a VPN or a WAN link: each way 150 ms, give or take 30, and on a bad day
+# 4 % of the frames lost each way.
+WAN_DELAY_MS = 150
+WAN_JITTER_MS = 30
+WAN_LOSS_PERCENT = 4
+
 
 class LabError(AssertionError):
     pass
@@ -69,12 +81,20 @@ def run(argv, **kwargs):
                           timeout=120 * patience(), **kwargs)
 
 
-class Lab:
-    """One lab from lab/lab, with its own id and run directory."""
+def wan_link(name="client", loss=0):
+    """lab/lab's --link for the link of client (or of host name) behind the WAN's delay and
+    jitter, with loss percent of the frames lost each way."""
+    return f"{name}:delay={WAN_DELAY_MS},jitter={WAN_JITTER_MS},loss={loss}"
 
-    def __init__(self, run_dir, selectors=("base",), lab_id=None, extra_env=None):
+
+class Lab:
+    """One lab from lab/lab, with its own id and run directory; links are lab/lab's --link
+    values (wan_link)."""
+
+    def __init__(self, run_dir, selectors=("base",), lab_id=None, extra_env=None, links=()):
         self.run_dir = Path(run_dir)
         self.selectors = list(selectors)
+        self.links = list(links)
         self.env = dict(os.environ)
         self.env["LAB_ID"] = lab_id or f"t{os.getpid()}"
         self.env["LAB_RUN_DIR"] = str(self.run_dir)
@@ -86,7 +106,7 @@ class Lab:
 
     def up(self):
         try:
-            self._lab("up", *self.selectors)
+            self._lab("up", *self.selectors, *(f"--link={link}" for link in self.links))
         except subprocess.CalledProcessError as error:
             raise LabError(f"lab up failed: {error.stderr}") from error
         self.is_up = True
@@ -109,6 +129,16 @@ class Lab:
 
     def stop(self, host):
         self._lab("stop", host)
+
+    def forget_neighbours(self):
+        """Empties the client's neighbour table: the next packet to each address resolves its
+        link address anew, as on the first search of the day."""
+        run(self.exec_argv("client", ["ip", "neigh", "flush", "all"]))
+
+    def answering_hosts(self):
+        """The addresses of the hosts whose NetBIOS side answers a node-status request."""
+        rows = [row.split() for row in (self.run_dir / "hosts").read_text().splitlines()]
+        return [self.address(row[0]) for row in rows if row and row[2] != "none"]
 
     def log(self, host, role):
         path = self.run_dir / "log" / f"{host}-{role}.log"

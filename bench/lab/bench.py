@@ -60,12 +60,6 @@ def timed(argv, **kwargs):
     return time.monotonic() - started, done.stdout
 
 
-def answering_hosts(lab):
-    """Addresses whose NetBIOS side answers: the queue the probe workers empty."""
-    rows = (lab.run_dir / "hosts").read_text().split("\n")
-    return [lab.address(row.split()[0]) for row in rows if row.split() and row.split()[2] != "none"]
-
-
 def probes_own_cost(lab, hosts):
     """The probe phase alone: the answering hosts shared by five workers, as curl runs them."""
     script = f'export UA="{USER_AGENT}" LIMIT={PROBE_LIMIT_S}\n' + \
@@ -150,7 +144,7 @@ def measure(args, lab, display, out):
     net = labbench.lab_network(lab)
     expected = lab.expected()
     runs = [our_search(lab, display, args.binary, out / f"client-{n}") for n in range(args.runs)]
-    hosts = answering_hosts(lab)
+    hosts = lab.answering_hosts()  # the queue the probe workers empty
     probes, probe_found = probes_own_cost(lab, hosts)
     peer = peer_pipeline(lab, net)
     waits = labbench.SWEPT_ADDRESSES * labbench.WAIT_PER_ADDRESS_S

@@ -16,9 +16,10 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(ROOT / "lab"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import finderrun  # noqa: E402
+from capture import Capture  # noqa: E402
 import labbench  # noqa: E402
 from bench import peer_pipeline  # noqa: E402
-from windows import NOMINAL_SPAN_S, Capture  # noqa: E402
+from windows import NOMINAL_SPAN_S  # noqa: E402
 
 # A server whose own version file takes the probe's time limit to answer (the lab's stalled host)
 # cannot be listed sooner by anyone: the finder's own delay is that of the others.

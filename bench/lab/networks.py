@@ -8,7 +8,6 @@ given the same networks, then curl on ports 80 and 81 of every host it lists. Pr
 asserts nothing."""
 
 import os
-import shutil
 import statistics
 import sys
 import time
@@ -19,10 +18,10 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(ROOT / "lab"))
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import finderrun  # noqa: E402
+from capture import Capture  # noqa: E402
 import labbench  # noqa: E402
 import labrun  # noqa: E402
 from bench import PEER_CURL_SCRIPT, timed  # noqa: E402
-from windows import Capture  # noqa: E402
 
 # The client's local networks in each lab, and the table's sets that put hosts on them. Every lab
 # has the far network too, so that the one-network lab's router is there in the others as well.
@@ -175,13 +174,10 @@ def main():
     parser.add_argument("--command", default=" ".join(sys.argv))
     args = parser.parse_args()
     args.finder = args.finder or str(Path(args.binary).parent / "trevask-find")
-    out = Path(args.out) if args.out else labrun.temp_dir("trevask-bench-networks-")
-    try:
-        results = [measure_lab(args, count, selectors, networks, out)
-                   for count, selectors, networks in LABS]
-    finally:
-        if not args.out:
-            shutil.rmtree(out, ignore_errors=True)
+    results = labbench.in_out_dir(
+        args, "trevask-bench-networks-",
+        lambda out: [measure_lab(args, count, selectors, networks, out)
+                     for count, selectors, networks in LABS])
     report(args.command, results)
     return 0
 

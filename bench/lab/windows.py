@@ -6,7 +6,6 @@ conf.dat written), over the same lab set as bench/run. trevask.exe runs under Wi
 client namespace. Prints figures; asserts nothing."""
 
 import statistics
-import subprocess
 import sys
 import time
 from pathlib import Path
@@ -16,43 +15,10 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(ROOT / "lab"))
 import labbench  # noqa: E402
 import labrun  # noqa: E402
+from capture import Capture  # noqa: E402
 from labbench import SWEPT_ADDRESSES  # noqa: E402
 
-CAPTURE = Path(__file__).resolve().parent / "sweep_capture.py"
 NOMINAL_SPAN_S = (SWEPT_ADDRESSES - 1) * labbench.WAIT_PER_ADDRESS_S
-CAPTURE_SECONDS = 300
-
-
-class Capture:
-    """sweep_capture.py in the client's namespace, for one search: the node-status requests on
-    the wire while it is entered, as (seconds, address) in `requests` once it is left. options
-    are sweep_capture.py's own: with --answers, `requests` holds the answers that came instead."""
-
-    def __init__(self, lab, out_path, options=()):
-        self.lab = lab
-        self.out_path = out_path
-        self.options = list(options)
-        self.requests = []
-
-    def __enter__(self):
-        # A fresh neighbour table: every address is resolved anew, so each run leaves the same
-        # frames (and no retry of an earlier run's resolution counts as a request).
-        labrun.run(self.lab.exec_argv("client", ["ip", "neigh", "flush", "all"]))
-        self.out = open(self.out_path, "w")
-        self.process = subprocess.Popen(
-            self.lab.exec_argv("client", [sys.executable, str(CAPTURE), "--seconds",
-                                          str(CAPTURE_SECONDS), *self.options]), stdout=self.out)
-        labrun.wait_until(lambda: Path(self.out_path).read_text().startswith("ready"), 30,
-                          "the capture to start")
-        return self
-
-    def __exit__(self, *exc):
-        labrun.end_process(self.process)
-        self.out.close()
-        lines = Path(self.out_path).read_text().splitlines()[1:]
-        self.requests = [(float(line.split()[0]), line.split()[1])
-                         for line in lines if line.strip()]
-
 
 def one_search(lab, display, binary, work_dir):
     capture = Capture(lab, work_dir.parent / f"{work_dir.name}-capture.txt")

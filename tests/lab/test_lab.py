@@ -17,6 +17,7 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 import labcase  # noqa: E402
 import labrun  # noqa: E402
+from capture import Capture  # noqa: E402
 from labcase import LabCase  # noqa: E402
 
 
@@ -117,6 +118,43 @@ class HostileHosts(LabCase):
                          "a redirect must not reach the client's own loopback")
 
 
+class QuietSweep(LabCase):
+    def test_asks_each_address_once_in_order_with_the_same_request(self):
+        with Capture(self.lab, self.work / "requests.txt", ["--every"]) as capture:
+            client, _ = self.search_the_lab()
+        labcase.assert_first_requests_as_before(self, capture.records, self.lab)
+        code, _ = self.close(client)
+        self.assert_clean_exit(client, code)
+
+
+class SlowLink(LabCase):
+    # An office behind a WAN link: the answers to the sweep's last requests come after them.
+    hosts = ("wan",)
+    links = (labrun.wan_link(),)
+
+    def test_every_server_is_found_up_to_the_end_of_the_range(self):
+        client, _ = self.search_the_lab()
+        code, _ = self.close(client)
+        self.assert_clean_exit(client, code)
+
+
+class LossyLink(LabCase):
+    # The same link losing frames each way: a lost request or answer is one host not heard.
+    hosts = ("wan",)
+    links = (labrun.wan_link(loss=labrun.WAN_LOSS_PERCENT),)
+
+    def test_searches_miss_at_most_one_server_in_all(self):
+        searches = []
+        for number in range(1, labcase.lossy_searches() + 1):
+            self.lab.forget_neighbours()  # each search as the first of the day
+            client = self.client(f"client-{number}")
+            client.start_search()
+            searches.append(labrun.conf_urls(client.wait_conf()))
+            code, _ = self.close(client)
+            self.assert_clean_exit(client, code)
+        labcase.assert_few_missed(self, searches, self.lab.expected())
+
+
 def running(pid):
     """True while the process runs; one that has ended but is not yet reaped does not."""
     try:
@@ -130,16 +168,24 @@ class LabTool(unittest.TestCase):
 
     def test_down_ends_every_process_and_namespace_it_made(self):
         labcase.needs_root()
+        labcase.needs_tools(("vde_switch", "wirefilter"))
         work = labrun.temp_dir("trevask-lab-test-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        # A host on a further network of the client and the far network's router too.
-        lab = labrun.Lab(work / "lab", ["single", "flood", "net2web81", "farweb81"])
+        # A host on a further network of the client and the far network's router too; the
+        # client's link and that host's behind filters.
+        lab = labrun.Lab(work / "lab", ["single", "flood", "net2web81", "farweb81"],
+                         links=[labrun.wan_link(loss=4), labrun.wan_link("net2web81")])
         lab.up()
         self.addCleanup(lab.down)
-        pids = [int(line.split()[0]) for line in (work / "lab" / "pids").read_text().splitlines()]
+        records = [line.split() for line in (work / "lab" / "pids").read_text().splitlines()]
+        pids = [int(pid) for pid, _, _ in records]
         namespaces = (work / "lab" / "namespaces").read_text().split()
         self.assertGreater(len(pids), 0)
         self.assertIn(lab.namespace("router"), namespaces)
+        link_roles = [role for _, host, role in records if host == "bridge"]
+        self.assertCountEqual(link_roles, ["hub-client", "filter-client", "hub-net2web81",
+                                           "filter-net2web81"])
+        self.assertTrue(all(running(pid) for pid in pids), "every process of the lab runs")
         client = subprocess.Popen(lab.exec_argv("client", ["sleep", "300"]))  # a caller's process
         self.addCleanup(client.wait)
         lab.down()
@@ -147,6 +193,27 @@ class LabTool(unittest.TestCase):
         self.assertEqual(client.wait(timeout=30), -signal.SIGTERM)
         listed = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True).stdout
         self.assertEqual([ns for ns in namespaces if ns in listed.split()], [])
+        # The links' taps went with the bridge's namespace, not back to the one the lab ran in.
+        devices = subprocess.run(["ip", "-o", "link", "show"], capture_output=True,
+                                 text=True).stdout
+        self.assertNotRegex(devices, r"\d+: t[nl]-v")
+        self.assertFalse((work / "lab" / "vde").exists(), "the links' sockets are removed")
+
+    def test_up_refuses_a_link_it_cannot_make_and_leaves_nothing(self):
+        labcase.needs_root()
+        work = labrun.temp_dir("trevask-lab-test-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        bad = ["client", "client:delay", "client:delay=x", "client:delay=-5", "client:loss=101",
+               "client:loss=4%", "client:delay=10,jitter=20", "client:delay=1,speed=3",
+               "nohost:delay=1", "web80;x:delay=1"]
+        for number, link in enumerate(bad):
+            lab = labrun.Lab(work / f"lab-{number}", ["single"], links=[link])
+            with self.assertRaisesRegex(labrun.LabError, "--link", msg=link):
+                lab.up()
+        twice = labrun.Lab(work / "twice", ["single"], links=["client:delay=1", "client:loss=1"])
+        self.assertRaisesRegex(labrun.LabError, "twice", twice.up)
+        listed = subprocess.run(["ip", "netns", "list"], capture_output=True, text=True).stdout
+        self.assertEqual(listed, "", "no namespace made")
 
 
 if __name__ == "__main__":

@@ -23,8 +23,10 @@ sys.dont_write_bytecode = True  # keep the source tree free of caches
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "lab"))
 import finderrun  # noqa: E402
 import labrun  # noqa: E402
-from labcase import (SANITIZER_REPORTS, TOOLS, WINE_TOOLS, needs_root, needs_tools,  # noqa: E402
-                     run_cases, skip_unless)
+from capture import Capture  # noqa: E402
+from labcase import (LINK_TOOLS, SANITIZER_REPORTS, TOOLS, WINE_TOOLS,  # noqa: E402
+                     assert_few_missed, assert_first_requests_as_before, lossy_searches,
+                     needs_root, needs_tools, run_cases, skip_unless)
 from labrun import is_windows_program  # noqa: E402
 
 FINDER = None
@@ -35,9 +37,11 @@ VERSION = "3.1.4 lab build"  # the first line of the lab's nginx version file
 
 
 class FinderCase(unittest.TestCase):
-    """A lab of the given hosts and a work directory for the finder (and a window beside it)."""
+    """A lab of the given hosts, with its links (lab/lab's --link values), and a work directory
+    for the finder (and a window beside it)."""
 
     hosts = ("base",)
+    links = ()
     display = False  # whether a case runs the window too
 
     def setUp(self):
@@ -45,12 +49,14 @@ class FinderCase(unittest.TestCase):
         tools = [tool for tool in TOOLS if tool not in ("Xvfb", "xdotool") or self.display]
         if is_windows_program(FINDER or ""):
             tools += WINE_TOOLS
+        if self.links:
+            tools += LINK_TOOLS
         needs_tools(tools)
         skip_unless(FINDER and Path(FINDER).is_file(), f"no trevask-find at {FINDER}")
         if self.display:
             skip_unless(WINDOW and Path(WINDOW).is_file(), f"no trevask window at {WINDOW}")
         self.work = labrun.temp_dir("trevask-lab-finder-")
-        self.lab = labrun.Lab(self.work / "lab", self.hosts)
+        self.lab = labrun.Lab(self.work / "lab", self.hosts, links=self.links)
         self.screen = labrun.Display(self.lab, log_path=self.work / "xvfb.log")
         self.running = []
         self.addCleanup(self.tear_down_lab)
@@ -206,6 +212,42 @@ class Hostile(FinderCase):
                           f"the hostile host {host} must have been probed")
         self.assertNotIn("/tarvolo", self.lab.log("client", "bait"),
                          "a redirect must not reach the client's own loopback")
+
+
+class QuietSweep(FinderCase):
+    def test_asks_each_address_once_in_order_with_the_same_request(self):
+        with Capture(self.lab, self.work / "requests.txt", ["--every"]) as capture:
+            status, printed, stderr = self.finder().run()
+        self.assertEqual(status, 0, stderr)
+        self.assert_found_exactly(printed, self.lab.expected())
+        assert_first_requests_as_before(self, capture.records, self.lab)
+
+
+class SlowLink(FinderCase):
+    # An office behind a WAN link (test_lab.SlowLink).
+    hosts = ("wan",)
+    links = (labrun.wan_link(),)
+
+    def test_every_server_is_found_up_to_the_end_of_the_range(self):
+        status, printed, stderr = self.finder().run()
+        self.assertEqual(status, 0, stderr)
+        self.assert_found_exactly(printed, self.lab.expected())
+
+
+class LossyLink(FinderCase):
+    # The same link losing frames each way (test_lab.LossyLink).
+    hosts = ("wan",)
+    links = (labrun.wan_link(loss=labrun.WAN_LOSS_PERCENT),)
+
+    def test_searches_miss_at_most_one_server_in_all(self):
+        searches = []
+        for _ in range(lossy_searches()):
+            self.lab.forget_neighbours()  # each search as the first of the day
+            status, printed, stderr = self.finder().run()
+            self.assertIn(status, (0, 1), stderr)  # 1: this search found none
+            self.assert_clean(stderr)
+            searches.append(printed)
+        assert_few_missed(self, searches, self.lab.expected())
 
 
 class Statuses(FinderCase):

@@ -149,6 +149,19 @@ class HostileHosts(test_lab.HostileHosts):
     window answering, and no redirect reaches the client's own loopback."""
 
 
+class QuietSweep(test_lab.QuietSweep):
+    """The Linux program's case: the first request to each address, in order, and the same
+    request, once to each host that answers."""
+
+
+class SlowLink(test_lab.SlowLink):
+    """The Linux program's case: behind a WAN link, the servers at the end of the range too."""
+
+
+class LossyLink(test_lab.LossyLink):
+    """The Linux program's case: behind a lossy WAN link, at most one server missed in all."""
+
+
 class InstalledClient(labrun.WineClient):
     """trevask.exe as the MSI installs it, started from Program Files in its own prefix."""
 
