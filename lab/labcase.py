@@ -72,16 +72,20 @@ def assert_few_missed(test, searches, expected):
 def assert_first_requests_as_before(test, records, lab):
     """records: every request of one search on the client's links (capture.Capture with
     --every). Each address of the /24 is first asked in order, from .1 to .254, whatever is asked
-    again after; every datagram is the node-status request from the search's port; a host that
-    answers is asked once."""
+    again after; every datagram goes from the search's port, the first one to each address is the
+    node-status request as it always was, one asked again the same with its number; no address
+    gets more than three; a host that answers is asked once."""
     net = lab.address("client").rsplit(".", 1)[0]
     first, datagrams = [], {}
     for address, kind, *datagram in records:
         if kind == "udp":
+            number = datagrams.get(address, 0) + 1
+            test.assertLessEqual(number, labrun.MOST_REQUESTS_PER_ADDRESS, address)
             port, payload = int(datagram[0]), bytes.fromhex(datagram[1])
             test.assertEqual((port, payload),
-                             (labrun.SEARCH_PORT, labrun.NODE_STATUS_REQUEST), address)
-            datagrams[address] = datagrams.get(address, 0) + 1
+                             (labrun.SEARCH_PORT, labrun.node_status_request(number)),
+                             f"{address}, request {number}")
+            datagrams[address] = number
         if address not in first:
             first.append(address)
     test.assertEqual(first, [f"{net}.{host}" for host in range(1, 255)],

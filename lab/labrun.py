@@ -32,6 +32,14 @@ HEADING_POINT = (20, 12)
 # search's own port.
 NODE_STATUS_REQUEST = bytes.fromhex("0000 0010 0001 0000 0000 0000 20" + "434b" + "4141" * 15 +
                                     "00 0021 0001")
+# The most requests the search sends one address: the first, and two more while it is silent.
+MOST_REQUESTS_PER_ADDRESS = 3
+
+
+def node_status_request(number):
+    """The search's number-th request to one address (1: the first, the same for every address);
+    one asked again carries its number less one as its transaction id."""
+    return (number - 1).to_bytes(2, "big") + NODE_STATUS_REQUEST[2:]
 SEARCH_PORT = 4321
 
 # An office reached over a VPN or a WAN link: each way 150 ms, give or take 30, and on a bad day
@@ -132,8 +140,14 @@ class Lab:
 
     def forget_neighbours(self):
         """Empties the client's neighbour table: the next packet to each address resolves its
-        link address anew, as on the first search of the day."""
-        run(self.exec_argv("client", ["ip", "neigh", "flush", "all"]))
+        link address anew, as on the first search of the day. The table may still be busy with
+        the last search's resolutions, which ip gives up on after some rounds: it is tried again."""
+        for _ in range(5):
+            flushed = subprocess.run(self.exec_argv("client", ["ip", "neigh", "flush", "all"]),
+                                     text=True, capture_output=True, timeout=120 * patience())
+            if flushed.returncode == 0:
+                return
+        raise RuntimeError(f"the client's neighbour table could not be emptied: {flushed.stderr}")
 
     def answering_hosts(self):
         """The addresses of the hosts whose NetBIOS side answers a node-status request."""
