@@ -55,7 +55,7 @@ class CLiveServers {
   std::vector<std::optional<SLive>> m_live;
 };
 
-using EState = SSettingsFileState::EState;
+using EState = SFileState::EState;
 
 // Says what the loaded files came to; false when the run must end with an error. The user's file
 // missing is nothing remembered yet, unless --config named it; one that is there but unusable is

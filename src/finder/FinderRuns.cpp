@@ -10,8 +10,8 @@ int FinderExitStatus(const SFinderOutcome& outcome) {
   return outcome.serversPrinted > 0 ? kExitFound : kExitNoneFound;
 }
 
-std::string SettingsFileProblem(const SSettingsFileState& state) {
-  using EState = SSettingsFileState::EState;
+std::string SettingsFileProblem(const SFileState& state) {
+  using EState = SFileState::EState;
   switch (state.state) {
     case EState::kDone:
       break;

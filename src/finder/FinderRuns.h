@@ -8,7 +8,7 @@
 #include "FinderOutput.h"
 
 class CFinderLoop;
-struct SSettingsFileState;
+struct SFileState;
 
 // The finder's runs: how each ends, the exit status that follows, and what they say about a
 // settings file they could not use.
@@ -42,7 +42,7 @@ int FinderExitStatus(const SFinderOutcome& outcome);
 
 // What the finder says about a settings file that could not be read or written: the file and the
 // cause, for a line "trevask-find: " + this on standard error.
-std::string SettingsFileProblem(const SSettingsFileState& state);
+std::string SettingsFileProblem(const SFileState& state);
 
 // The longest the main thread waits at a time: the progress line is redrawn at this pace.
 inline constexpr std::chrono::milliseconds kFinderTick{100};

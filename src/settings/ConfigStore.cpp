@@ -1,16 +1,16 @@
 #include "ConfigStore.h"
 
-#include "CombinedServerList.h"
-#include "FileReplace.h"
+#include <cstring>
+#include <set>
+
 #include "SDOMDoc.h"
 #include "SettingsLocation.h"
-#include "SplitString.h"
 
 ConfigStore* g_pConfig = nullptr;
 
 namespace {
 
-using EState = SSettingsFileState::EState;
+using EState = SFileState::EState;
 
 constexpr const char* kSettingsFileName = "conf.dat";
 constexpr const char* kUserSection = "USER";
@@ -35,31 +35,11 @@ std::string SettingsFileBytes(const std::vector<std::string>& serverUrls) {
   return bytes;
 }
 
-EState StateOf(SDOMLoadFailure::EKind kind) {
-  switch (kind) {
-    case SDOMLoadFailure::EKind::kMissing:
-      return EState::kMissing;
-    case SDOMLoadFailure::EKind::kUnreadable:
-      return EState::kUnreadable;
-    case SDOMLoadFailure::EKind::kDamaged:
-      break;
-  }
-  return EState::kDamaged;
-}
-
 // The URLs of the file at path; state says what came of reading it.
-std::vector<std::string> ReadServerUrls(const std::string& path, SSettingsFileState& state) {
-  state = SSettingsFileState{};
-  state.path = path;
+std::vector<std::string> ReadServerUrls(const std::string& path, SFileState& state) {
   std::vector<std::string> urls;
   SDOMDoc doc;
-  SDOMLoadFailure failure;
-  if (!doc.LoadFile(path.c_str(), &failure)) {
-    state.state = StateOf(failure.kind);
-    state.cause = failure.cause;
-    state.line = failure.line;
-    return urls;
-  }
+  if (!doc.LoadFile(path.c_str(), &state)) return urls;
   std::string value;
   doc.FindSection(kUserSection).GetValue(kServerUrlsKey, value);
   SplitString(urls, value.c_str(), kUrlSeparator, false);
@@ -68,12 +48,12 @@ std::vector<std::string> ReadServerUrls(const std::string& path, SSettingsFileSt
 
 // The first conf.dat there is in the machine-wide list's folders: a folder without one is passed
 // over, one that is there but unusable stops the search, as the first one found counts.
-std::vector<std::string> ReadMachineServerUrls(SSettingsFileState& state) {
+std::vector<std::string> ReadMachineServerUrls(SFileState& state) {
   for (const std::string& directory : GetMachineSettingsDirectories()) {
     std::vector<std::string> urls = ReadServerUrls(directory + kSettingsFileName, state);
     if (state.state != EState::kMissing) return urls;
   }
-  state = SSettingsFileState{};
+  state = SFileState{};
   state.state = EState::kMissing;
   return {};
 }
@@ -102,7 +82,7 @@ bool ConfigStore::Load(SSettingsLoad* report) {
 void ConfigStore::Save() {
   // The old file is left whole on failure, and the list is saved again next time.
   const CSettingsLocation location = GetSettingsLocation();
-  m_lastSave = SSettingsFileState{};
+  m_lastSave = SFileState{};
   m_lastSave.path = m_file.empty() ? SettingsPath(location) : m_file;
   const bool bFolder =
       !m_file.empty() || !location.bPerUser || MakeOwnDirectories(location.directory);
@@ -124,4 +104,30 @@ void DestroyConfigStore() {
 
 ConfigStore* GetConfigStore() {
   return g_pConfig;
+}
+
+int SplitString(std::vector<std::string>& out, const char* text, const char* delimiters,
+                bool keepEmpty) {
+  out.clear();
+  if (text == nullptr) text = "";
+  if (delimiters == nullptr) delimiters = "";
+  const char* pieceBegin = text;
+  for (const char* p = text;; ++p) {
+    const bool bEnd = *p == '\0';
+    if (!bEnd && std::strchr(delimiters, *p) == nullptr) continue;
+    if (p != pieceBegin || keepEmpty) out.emplace_back(pieceBegin, p);
+    if (bEnd) break;
+    pieceBegin = p + 1;
+  }
+  return static_cast<int>(out.size());
+}
+
+std::vector<std::string> CombineServerLists(const std::vector<std::string>& user,
+                                            const std::vector<std::string>& machine) {
+  std::vector<std::string> combined = user;
+  std::set<std::string> listed(user.begin(), user.end());
+  for (const std::string& url : machine) {
+    if (listed.insert(url).second) combined.push_back(url);
+  }
+  return combined;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ConfigStore.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "SavedServers.h"
 #include "SettingsLocation.h"
 #include "WideText.h"
@@ -141,7 +141,7 @@ std::string Conf(const std::string& joined) {
 // user's list does not hold, each once; an administrator's file that cannot be used adds nothing.
 TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
   using Urls = std::vector<std::string>;
-  using EState = SSettingsFileState::EState;
+  using EState = SFileState::EState;
   const fs::path machineFolder = ToWide(MachineFolder());
   ASSERT_FALSE(fs::exists(machineFolder)) << "a test needs a machine without trevask's list";
   struct {

@@ -245,7 +245,7 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
     Strings arguments;
     std::function<bool()> arrange;  // false when the case cannot be set up
     std::function<void()> restore;
-    const char* said;  // in the first line on standard error
+    std::string said;  // in the first line on standard error
     bool bUsage;       // the usage follows
   };
   CPortTaker window;
@@ -281,6 +281,12 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
        [] { return true; },
        [] {},
        "/nonexistent/list: No such file or directory",
+       false},
+      {"file is a directory",
+       {"-f", m_directory.Path()},
+       [] { return true; },
+       [] {},
+       m_directory.Path() + ": Is a directory",
        false},
   };
   for (const SErrorCase& error : cases) {

@@ -12,7 +12,6 @@
 
 #include "ConfigStore.h"
 #include "ModuleDirectory.h"
-#include "ModuleDirectoryForTesting.h"
 #include "SavedServers.h"
 #include "TestFiles.h"
 
@@ -113,7 +112,7 @@ TEST_F(ConfigStoreTest, LoadWithoutFileGivesEmptyList) {
 // What came of a load, for each program to show as it decides: missing told apart from there
 // but unusable, with the file's path and the cause. The store itself prints nothing.
 TEST_F(ConfigStoreTest, LoadSaysWhatCameOfTheFile) {
-  using EState = SSettingsFileState::EState;
+  using EState = SFileState::EState;
   struct {
     const char* name;
     std::function<void()> arrange;
@@ -159,13 +158,13 @@ TEST_F(ConfigStoreTest, UseFileReadsAndWritesThatFileOnly) {
   EXPECT_EQ(store.m_serverUrls.size(), 2u);
   store.m_serverUrls = {"http://10.0.0.5/tarvolo"};
   store.Save();
-  EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kDone);
+  EXPECT_EQ(store.LastSave().state, SFileState::EState::kDone);
   EXPECT_EQ(ReadFile(other), "[USER]\r\nip=http://10.0.0.5/tarvolo\r\n[SYSTEM]\r\n");
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"other.dat"});
 
   store.UseFile(m_dir.File("absent/conf.dat"));
   store.Save();
-  EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kNotWritten);
+  EXPECT_EQ(store.LastSave().state, SFileState::EState::kNotWritten);
   EXPECT_EQ(store.LastSave().path, m_dir.File("absent/conf.dat"));
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"other.dat"});
 }
@@ -251,7 +250,7 @@ TEST_F(ConfigStoreTest, UnwritableDirectoryGetsNothing) {
     ConfigStore store;
     store.m_serverUrls = {"a"};
     store.Save();
-    EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kNotWritten) << directory;
+    EXPECT_EQ(store.LastSave().state, SFileState::EState::kNotWritten) << directory;
     EXPECT_EQ(store.LastSave().path, m_dir.File(directory) + "conf.dat");
     EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"plain"}) << directory;
     EXPECT_EQ(ReadFile(m_dir.File("plain")), "file");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ConfigStore.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "SettingsLocation.h"
 #include "TestFiles.h"
 
@@ -154,7 +154,7 @@ std::string Conf(const std::string& joined) {
 // hold, each once; a machine-wide file that cannot be used adds nothing and holds nothing up.
 TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
   using Urls = std::vector<std::string>;
-  using EState = SSettingsFileState::EState;
+  using EState = SFileState::EState;
   const std::string user = m_dir.File("home/cfg/trevask/conf.dat");
   const std::string first = m_dir.File("etc1/trevask/conf.dat");
   const std::string second = m_dir.File("etc2/trevask/conf.dat");

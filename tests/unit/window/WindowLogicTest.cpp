@@ -18,7 +18,7 @@
 #include "FakeUiThread.h"
 #include "GatedWebServers.h"
 #include "MainWindowLogic.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
 #include "RecordingView.h"
