@@ -67,7 +67,7 @@ std::vector<std::string> InstallerServerUrls() {
 
 }  // namespace
 
-bool ConfigStore::Load(SSettingsLoad* report) {
+void ConfigStore::Load(SSettingsLoad* report) {
   // First, so that the list is empty after any failure.
   m_serverUrls.clear();
   SSettingsLoad load;
@@ -76,7 +76,6 @@ bool ConfigStore::Load(SSettingsLoad* report) {
   m_serverUrls = CombineServerLists(
       user, CombineServerLists(ReadMachineServerUrls(load.machine), InstallerServerUrls()));
   if (report != nullptr) *report = std::move(load);
-  return true;
 }
 
 void ConfigStore::Save() {
@@ -91,10 +90,10 @@ void ConfigStore::Save() {
   }
 }
 
-bool CreateConfigStore(SSettingsLoad* report) {
+void CreateConfigStore(SSettingsLoad* report) {
   DestroyConfigStore();
   g_pConfig = new ConfigStore;
-  return g_pConfig->Load(report);
+  g_pConfig->Load(report);
 }
 
 void DestroyConfigStore() {

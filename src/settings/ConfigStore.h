@@ -21,9 +21,8 @@ class ConfigStore {
  public:
   // Replaces the list with the URLs stored in the user's file, then those of the machine-wide
   // list that it does not hold (CombineServerLists). A file that cannot be read adds nothing and
-  // never keeps the other from loading. True in every case; report, when given, says what came of
-  // each file.
-  bool Load(SSettingsLoad* report = nullptr);
+  // never keeps the other from loading; report, when given, says what came of each file.
+  void Load(SSettingsLoad* report = nullptr);
   // Writes the list to the user's settings file; a failure leaves the old file as it was and is
   // told by LastSave only.
   void Save();
@@ -43,8 +42,8 @@ class ConfigStore {
 
 extern ConfigStore* g_pConfig;
 
-// Creates the one store and loads it (Load, with report); true.
-bool CreateConfigStore(SSettingsLoad* report = nullptr);
+// Creates the one store and loads it (Load, with report).
+void CreateConfigStore(SSettingsLoad* report = nullptr);
 void DestroyConfigStore();
 ConfigStore* GetConfigStore();
 

@@ -46,7 +46,7 @@ class ConfigStoreTest : public testing::Test {
     ConfigStore store;
     store.m_serverUrls = {"stale"};
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(store.Load());
+    store.Load();
     testing::internal::GetCapturedStderr();
     return store.m_serverUrls;
   }
@@ -135,7 +135,7 @@ TEST_F(ConfigStoreTest, LoadSaysWhatCameOfTheFile) {
     ConfigStore store;
     SSettingsLoad load;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(store.Load(&load));
+    store.Load(&load);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(load.user.state, c.state);
     EXPECT_EQ(load.user.path, ConfPath());
@@ -172,7 +172,7 @@ TEST_F(ConfigStoreTest, UseFileReadsAndWritesThatFileOnly) {
 TEST_F(ConfigStoreTest, CreateLoadsAndDestroyForgets) {
   WriteFile(ConfPath(), kTwoServersFile);
   EXPECT_EQ(GetConfigStore(), nullptr);
-  EXPECT_TRUE(CreateConfigStore());
+  CreateConfigStore();
   ASSERT_NE(GetConfigStore(), nullptr);
   EXPECT_EQ(GetConfigStore(), g_pConfig);
   EXPECT_EQ(g_pConfig->m_serverUrls.size(), 2u);

@@ -112,7 +112,7 @@ class InstalledCopyTest : public testing::Test {
 
 TEST_F(InstalledCopyTest, FirstSaveMakesTheUsersFolderAndNothingBesideTheProgram) {
   ConfigStore store;
-  EXPECT_TRUE(store.Load());
+  store.Load();
   EXPECT_TRUE(store.m_serverUrls.empty());
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"bin"});
 
