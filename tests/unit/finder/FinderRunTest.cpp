@@ -77,6 +77,26 @@ std::string ConfWith(const Strings& urls) {
   return "[USER]\r\nip=" + joined + "\r\n[SYSTEM]\r\n";
 }
 
+// The program as an ordinary user runs it (root reads and writes any file): setpriv drops to
+// nobody, who may enter the test's directory and run the copy there.
+class CAsNobody {
+ public:
+  bool Prepare(const std::string& directory, const std::string& program) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || !std::filesystem::exists("/usr/bin/setpriv")) return false;
+    m_gid = std::to_string(nobody->pw_gid);
+    return ::chmod(directory.c_str(), 0755) == 0 && ::chmod(program.c_str(), 0755) == 0;
+  }
+  Strings Command(const std::string& program, const Strings& arguments) const {
+    Strings command = {"--reuid=nobody", "--regid=" + m_gid, "--clear-groups", "--", program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+
+ private:
+  std::string m_gid;
+};
+
 class FinderRunTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -111,6 +131,20 @@ class FinderRunTest : public testing::Test {
   }
   SProgramRun Run(const Strings& arguments, const SProgramStreams& streams) {
     return RunProgram(m_program, arguments, kRunBound, streams);
+  }
+
+  // One case of a settings table: conf.dat and other removed, then arrange makes what the case
+  // needs; the program runs with mode and extra, as nobody when asNobody is given (prepared).
+  SProgramRun RunSettingsCase(const std::string& mode, const std::string& other,
+                              const std::function<void()>& arrange, const Strings& extra,
+                              const CAsNobody* asNobody) {
+    std::filesystem::remove_all(m_conf);
+    std::filesystem::remove_all(other);
+    arrange();
+    Strings arguments = {mode};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (asNobody == nullptr) return Run(arguments);
+    return RunProgram("/usr/bin/setpriv", asNobody->Command(m_program, arguments), kRunBound);
   }
 
   // The directory holds nothing but the program and conf.dat as it was before the run.
@@ -572,26 +606,6 @@ TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
   EXPECT_FALSE(std::filesystem::exists(m_conf));
 }
 
-// The program as an ordinary user runs it (root reads and writes any file): setpriv drops to
-// nobody, who may enter the test's directory and run the copy there.
-class CAsNobody {
- public:
-  bool Prepare(const std::string& directory, const std::string& program) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr || !std::filesystem::exists("/usr/bin/setpriv")) return false;
-    m_gid = std::to_string(nobody->pw_gid);
-    return ::chmod(directory.c_str(), 0755) == 0 && ::chmod(program.c_str(), 0755) == 0;
-  }
-  Strings Command(const std::string& program, const Strings& arguments) const {
-    Strings command = {"--reuid=nobody", "--regid=" + m_gid, "--clear-groups", "--", program};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
-  }
-
- private:
-  std::string m_gid;
-};
-
 // --remembered tells a conf.dat that is not there (nothing remembered yet) apart from one that is
 // there but cannot be used, which a check must not take for servers that are down.
 TEST_F(FinderRunTest, RememberedTellsMissingSettingsFromBrokenOnes) {
@@ -660,15 +674,8 @@ TEST_F(FinderRunTest, RememberedTellsMissingSettingsFromBrokenOnes) {
   };
   for (const SSettingsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(m_conf);
-    std::filesystem::remove_all(other);
-    c.arrange();
-    Strings arguments = {"--remembered"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const SProgramRun run =
-        c.bAsNobody
-            ? RunProgram("/usr/bin/setpriv", nobody.Command(m_program, arguments), kRunBound)
-            : Run(arguments);
+    const SProgramRun run = RunSettingsCase("--remembered", other, c.arrange, c.arguments,
+                                            c.bAsNobody ? &nobody : nullptr);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
@@ -727,15 +734,8 @@ TEST_F(FinderRunTest, SaveThatWritesNothingIsAnErrorAfterTheServers) {
   };
   for (const SSaveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(m_conf);
-    std::filesystem::remove_all(other);
-    c.arrange();
-    Strings arguments = {"--save"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const SProgramRun run =
-        c.bAsNobody
-            ? RunProgram("/usr/bin/setpriv", nobody.Command(m_program, arguments), kRunBound)
-            : Run(arguments);
+        RunSettingsCase("--save", other, c.arrange, c.arguments, c.bAsNobody ? &nobody : nullptr);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n");
     EXPECT_EQ(run.err, c.err);
