@@ -17,6 +17,7 @@ constexpr const char* kUserSection = "USER";
 constexpr const char* kServerUrlsKey = "ip";
 constexpr const char* kSystemSection = "SYSTEM";
 constexpr const char* kUrlSeparator = ";";
+constexpr const char* kServerScheme = "http://";
 // The file is written as text mode writes it on the platform it came from.
 constexpr const char* kLineEnd = "\r\n";
 
@@ -35,34 +36,51 @@ std::string SettingsFileBytes(const std::vector<std::string>& serverUrls) {
   return bytes;
 }
 
-// The URLs of the file at path; state says what came of reading it.
-std::vector<std::string> ReadServerUrls(const std::string& path, SFileState& state) {
+// The servers of a list as a hand writes it, ';' between them: blanks around each entry are
+// ignored, as are empty entries; an entry that is no server address is left out and recorded
+// in skipped against source.
+std::vector<std::string> ServerEntries(const std::string& list, const std::string& source,
+                                       std::vector<SSkippedEntries>& skipped) {
+  std::vector<std::string> entries;
+  SplitString(entries, list.c_str(), kUrlSeparator, false);
   std::vector<std::string> urls;
+  SSkippedEntries left{source, {}, 0};
+  for (std::string& entry : entries) {
+    TrimBlanksRight(entry);
+    TrimBlanksLeft(entry);
+    if (entry.empty()) continue;
+    if (IsHttpServerAddress(entry)) {
+      urls.push_back(std::move(entry));
+      continue;
+    }
+    if (left.named.size() < kMostSkippedNamed) left.named.push_back(std::move(entry));
+    ++left.count;
+  }
+  if (left.count > 0) skipped.push_back(std::move(left));
+  return urls;
+}
+
+// The URLs of the file at path; state says what came of reading it.
+std::vector<std::string> ReadServerUrls(const std::string& path, SFileState& state,
+                                        std::vector<SSkippedEntries>& skipped) {
   SDOMDoc doc;
-  if (!doc.LoadFile(path.c_str(), &state)) return urls;
+  if (!doc.LoadFile(path.c_str(), &state)) return {};
   std::string value;
   doc.FindSection(kUserSection).GetValue(kServerUrlsKey, value);
-  SplitString(urls, value.c_str(), kUrlSeparator, false);
-  return urls;
+  return ServerEntries(value, path, skipped);
 }
 
 // The first conf.dat there is in the machine-wide list's folders: a folder without one is passed
 // over, one that is there but unusable stops the search, as the first one found counts.
-std::vector<std::string> ReadMachineServerUrls(SFileState& state) {
+std::vector<std::string> ReadMachineServerUrls(SFileState& state,
+                                               std::vector<SSkippedEntries>& skipped) {
   for (const std::string& directory : GetMachineSettingsDirectories()) {
-    std::vector<std::string> urls = ReadServerUrls(directory + kSettingsFileName, state);
+    std::vector<std::string> urls = ReadServerUrls(directory + kSettingsFileName, state, skipped);
     if (state.state != EState::kMissing) return urls;
   }
   state = SFileState{};
   state.state = EState::kMissing;
   return {};
-}
-
-// The installer's record of the administrator's servers, where it keeps one (Windows).
-std::vector<std::string> InstallerServerUrls() {
-  std::vector<std::string> urls;
-  SplitString(urls, ReadMachineServersValue().c_str(), kUrlSeparator, false);
-  return urls;
 }
 
 }  // namespace
@@ -72,9 +90,13 @@ void ConfigStore::Load(SSettingsLoad* report) {
   m_serverUrls.clear();
   SSettingsLoad load;
   const std::string path = m_file.empty() ? SettingsPath(GetSettingsLocation()) : m_file;
-  const std::vector<std::string> user = ReadServerUrls(path, load.user);
-  m_serverUrls = CombineServerLists(
-      user, CombineServerLists(ReadMachineServerUrls(load.machine), InstallerServerUrls()));
+  // One after the other, so that the skipped entries are reported in this order.
+  const std::vector<std::string> user = ReadServerUrls(path, load.user, load.skipped);
+  const std::vector<std::string> machine = ReadMachineServerUrls(load.machine, load.skipped);
+  // The installer's record of the administrator's servers, where it keeps one (Windows).
+  const std::vector<std::string> installer =
+      ServerEntries(ReadMachineServersValue(), kMachineServersValueName, load.skipped);
+  m_serverUrls = CombineServerLists(user, CombineServerLists(machine, installer));
   if (report != nullptr) *report = std::move(load);
 }
 
@@ -103,6 +125,10 @@ void DestroyConfigStore() {
 
 ConfigStore* GetConfigStore() {
   return g_pConfig;
+}
+
+bool IsHttpServerAddress(const std::string& entry) {
+  return entry.starts_with(kServerScheme);
 }
 
 int SplitString(std::vector<std::string>& out, const char* text, const char* delimiters,

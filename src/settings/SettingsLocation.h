@@ -48,6 +48,8 @@ std::vector<std::string> GetMachineSettingsDirectories();
 // empty when there is none, and always on other systems. At most kMaxMachineServersValue bytes.
 std::string ReadMachineServersValue();
 inline constexpr std::size_t kMaxMachineServersValue = 64 * 1024;
+// That record, as a person finds it.
+inline constexpr const char* kMachineServersValueName = "HKLM\\Software\\trevask\\Servers";
 
 // Makes the settings rule take directory (ending with '/') as the install directory of the
 // executable, so that a test can act as an installed copy; an empty string restores the
