@@ -60,7 +60,8 @@ using EState = SFileState::EState;
 // Says what the loaded files came to; false when the run must end with an error. The user's file
 // missing is nothing remembered yet, unless --config named it; one that is there but unusable is
 // an error, so that a check does not take a permissions problem for dead servers. The
-// administrator's list is only named: it leaves its servers out, nothing more.
+// administrator's list is only named: it leaves its servers out, nothing more; so is each entry
+// that a list holds but that is no server address.
 bool ReportLoad(const SSettingsLoad& load, const SFinderOptions& options, CFinderOutput& output) {
   const bool bNamed = !options.configFile.empty();
   const bool bUserFailed =
@@ -68,6 +69,9 @@ bool ReportLoad(const SSettingsLoad& load, const SFinderOptions& options, CFinde
   if (bUserFailed) output.PrintError(SettingsFileProblem(load.user));
   if (load.machine.state != EState::kDone && load.machine.state != EState::kMissing) {
     output.PrintError(SettingsFileProblem(load.machine) + " (the administrator's list is skipped)");
+  }
+  for (const SSkippedEntries& skipped : load.skipped) {
+    for (const std::string& line : SkippedEntriesLines(skipped)) output.PrintError(line);
   }
   return !bUserFailed;
 }

@@ -1,6 +1,7 @@
 #include "FinderRuns.h"
 
 #include "ConfigStore.h"
+#include "ServerLine.h"
 
 int FinderExitStatus(const SFinderOutcome& outcome) {
   if (outcome.output == EOutputFailure::kClosed) return kExitBySignal + kSignalPipe;
@@ -25,4 +26,19 @@ std::string SettingsFileProblem(const SFileState& state) {
       return state.path + ": cannot be written; the servers found are not remembered";
   }
   return {};
+}
+
+std::vector<std::string> SkippedEntriesLines(const SSkippedEntries& skipped) {
+  std::vector<std::string> lines;
+  for (const std::string& entry : skipped.named) {
+    const std::string_view shown = Utf8Prefix(entry, kMostShownEntryCharacters);
+    lines.push_back(skipped.source + ": " + JsonString(shown) +
+                    (shown.size() < entry.size() ? "..." : "") +
+                    " is not an http:// server address; skipped");
+  }
+  if (skipped.count > skipped.named.size()) {
+    lines.push_back(skipped.source + ": " + std::to_string(skipped.count - skipped.named.size()) +
+                    " more entries that are not http:// server addresses; skipped");
+  }
+  return lines;
 }

@@ -81,6 +81,12 @@ class FinderCase(unittest.TestCase):
         window.wait_window()
         return window
 
+    def program_path(self, path):
+        """A file's name as the program names it: under Wine, on the drive that maps the root."""
+        if is_windows_program(FINDER):
+            return "Z:" + str(path).replace("/", "\\")
+        return str(path)
+
     def assert_clean(self, stderr):
         for report in SANITIZER_REPORTS:
             self.assertNotIn(report, stderr)
@@ -314,7 +320,10 @@ class Remembered(FinderCase):
         status, printed, stderr = finder.run("--remembered")
         self.assertEqual(status, 0, stderr)
         self.assertEqual(printed, live)
-        self.assertEqual(stderr, "")
+        # The entry that is no server address is named, and nothing else is said.
+        self.assertEqual(stderr.splitlines(),
+                         [f"trevask-find: {self.program_path(finder.conf)}: "
+                          '"ftp://10.0.0.1/tarvolo" is not an http:// server address; skipped'])
         self.assertEqual(finder.conf_bytes(), conf)
         for host in ("samba81", "web80", "garbage"):
             self.assertNotIn("request from", self.lab.log(host, "netbios"), "it sweeps nothing")
@@ -383,12 +392,6 @@ class Settings(FinderCase):
                 expected = before if expected is unchanged else expected
                 self.assertEqual(path.read_bytes() if path.exists() else None, expected, name)
         self.assertFalse(conf.exists(), "--config wrote only the file it named")
-
-    def program_path(self, path):
-        """A file's name as the program names it: under Wine, on the drive that maps the root."""
-        if is_windows_program(FINDER):
-            return "Z:" + str(path).replace("/", "\\")
-        return str(path)
 
 
 class ConfiguredFinder(finderrun.Finder):

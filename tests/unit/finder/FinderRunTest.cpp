@@ -584,7 +584,9 @@ TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out), (Strings{"http://192.0.2.7/tarvolo", "http://192.0.2.9:81/tarvolo",
                                      "http://192.0.2.6/tarvolo"}));
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err,
+            "trevask-find: " + m_conf +
+                ": \"ftp://192.0.2.7/tarvolo\" is not an http:// server address; skipped\n");
   const SProgramRun json = Run({"--remembered", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(Lines(json.out),
@@ -596,6 +598,81 @@ TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderWithoutASweep) {
                      R"("version":"6.0","name":null,"mac":null})"}));
   EXPECT_EQ(m_nbns.RequestsTo("192.0.2.7"), 0) << "--remembered sweeps nothing";
   EXPECT_EQ(ReadFile(m_conf), conf);
+}
+
+// A list written by hand is read tolerantly and loudly: blanks around the entries and after
+// "ip=" are ignored; an entry that is no http:// server address is named, one line each, and
+// skipped; only the first "ip=" line counts. What is named cannot reach the terminal as a control
+// sequence, and a list of many such entries is named by its first ones and a count.
+TEST_F(FinderRunTest, RememberedReadsAHandWrittenListTolerantlyAndLoudly) {
+  const std::string seven = "http://127.0.0.7/tarvolo";
+  const std::string eight = "http://127.0.0.8/tarvolo";
+  Serve("127.0.0.7", 80).ServeStatus("/tarvolo", 200, "the application");
+  Serve("127.0.0.8", 80).ServeStatus("/tarvolo", 200, "the application");
+  const auto skipped = [&](const std::string& shown) {
+    return "trevask-find: " + m_conf + ": " + shown +
+           " is not an http:// server address; skipped\n";
+  };
+  std::string manyJunk;
+  std::string manySaid;
+  for (int i = 0; i < 12; ++i) {
+    manyJunk += "junk" + std::to_string(i) + ";";
+    if (i < 10) manySaid += skipped("\"junk" + std::to_string(i) + "\"");
+  }
+  manySaid += "trevask-find: " + m_conf +
+              ": 2 more entries that are not http:// server addresses; skipped\n";
+  const std::string longEntry = "ftp://" + std::string(200, 'x');
+  const struct {
+    const char* name;
+    std::string ip;  // the lines after [USER]
+    int status;
+    Strings printed;
+    std::string err;
+  } cases[] = {
+      {"a blank after the separator", "ip=" + seven + "; " + eight, 0, {seven, eight}, ""},
+      {"a blank after ip=", "ip= " + seven, 0, {seven}, ""},
+      {"blanks and tabs around each entry",
+       "ip= \t" + seven + " \t;\t " + eight + " \t",
+       0,
+       {seven, eight},
+       ""},
+      {"entries that are no http:// server address",
+       "ip=ftp://127.0.0.7/tarvolo; 127.0.0.8 ;" + seven + ";HTTP://127.0.0.8/tarvolo",
+       0,
+       {seven},
+       skipped("\"ftp://127.0.0.7/tarvolo\"") + skipped("\"127.0.0.8\"") +
+           skipped("\"HTTP://127.0.0.8/tarvolo\"")},
+      {"only such entries", "ip=file:///dev/zero", 1, {}, skipped("\"file:///dev/zero\"")},
+      {"a second ip= line does not count",
+       "ip=ftp://x\r\nip=" + seven,
+       1,
+       {},
+       skipped("\"ftp://x\"")},
+      {"a second ip= line after a good one does not count either",
+       "ip=" + seven + "\r\nip=ftp://x;" + eight,
+       0,
+       {seven},
+       ""},
+      {"control characters shown escaped",
+       "ip=\x1b]0;owned\x07;" + seven,
+       0,
+       {seven},
+       skipped(R"("\u001b]0")") + skipped(R"("owned\u0007")")},
+      {"a long entry cut",
+       "ip=" + longEntry,
+       1,
+       {},
+       skipped("\"" + longEntry.substr(0, 80) + "\"...")},
+      {"many such entries", "ip=" + manyJunk + seven, 0, {seven}, manySaid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(m_conf, "[USER]\r\n" + c.ip + "\r\n[SYSTEM]\r\n"));
+    const SProgramRun run = Run({"--remembered"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(Lines(run.out), c.printed);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
@@ -828,6 +905,13 @@ TEST_F(FinderRunTest, InstalledCopyAddsTheAdministratorsServersToTheUsers) {
        "trevask-find: " + machine +
            ": not a settings file this program can read (line 2) (the administrator's list is "
            "skipped)\n"},
+      {"the administrator's list written by hand, a user's entry that is no server",
+       ConfWith({"http://127.0.0.9/tarvolo", "127.0.0.7"}),
+       "[USER]\r\nip= http://127.0.0.8/tarvolo ;\tftp://x\r\n", 0,
+       "http://127.0.0.9/tarvolo\nhttp://127.0.0.8/tarvolo\n",
+       "trevask-find: " + user + ": \"127.0.0.7\" is not an http:// server address; skipped\n" +
+           "trevask-find: " + machine +
+           ": \"ftp://x\" is not an http:// server address; skipped\n"},
       {"damaged user's file, the administrator's still printed", damaged,
        ConfWith({"http://127.0.0.8/tarvolo"}), 2, "http://127.0.0.8/tarvolo\n",
        "trevask-find: " + user + ": not a settings file this program can read (line 2)\n"},
