@@ -33,7 +33,7 @@
 #include "DialogTemplate.h"
 #include "HttpTestServer.h"
 #include "MessageBox.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
 #include "Search.h"

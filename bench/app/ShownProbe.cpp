@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "TrevaskApp.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ConfigStore.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "PrivateNetwork.h"
 #include "SavedServers.h"
 #include "TestFiles.h"

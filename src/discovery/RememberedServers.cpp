@@ -2,16 +2,12 @@
 
 #include <system_error>
 
+#include "ConfigStore.h"
 #include "ProbeServer.h"
 
 namespace {
 constexpr long kRememberedProbeSeconds = 2;
-constexpr const char* kProbedScheme = "http://";
 }  // namespace
-
-bool IsProbedRememberedEntry(const std::string& entry) {
-  return entry.starts_with(kProbedScheme);
-}
 
 CRememberedServerProbe::CRememberedServerProbe(ServerProbe probe) : m_probe(std::move(probe)) {
   if (!m_probe) {
@@ -34,7 +30,7 @@ void CRememberedServerProbe::Start(std::vector<std::string> urls, LiveHandler on
   m_onDone = std::move(onDone);
   m_bRunning = true;
   std::size_t probed = 0;
-  for (const std::string& url : m_urls) probed += IsProbedRememberedEntry(url) ? 1 : 0;
+  for (const std::string& url : m_urls) probed += IsHttpServerAddress(url) ? 1 : 0;
   const std::size_t wanted = std::min<std::size_t>(probed, kRememberedProbeThreads);
   {
     // Held while starting, so that no thread can count itself last before the total is known.
@@ -72,7 +68,7 @@ void CRememberedServerProbe::ProbeThreadProc() {
   for (std::size_t index = m_nextIndex++; index < m_urls.size() && !m_bStopped;
        index = m_nextIndex++) {
     const std::string& url = m_urls[index];
-    if (!IsProbedRememberedEntry(url)) continue;
+    if (!IsHttpServerAddress(url)) continue;
     if (!m_probe(url).empty() && !m_bStopped && m_onLive) m_onLive(index, url);
   }
   bool last = false;

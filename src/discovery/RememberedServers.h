@@ -13,10 +13,6 @@
 // Asks one URL whether a server answers; empty when none does.
 using ServerProbe = std::function<std::string(const std::string& url)>;
 
-// True for the entries worth asking: plain HTTP URLs. conf.dat is edited by hand as well, and
-// anything else (a file, a device, another scheme) could hold start-up or memory for ever.
-bool IsProbedRememberedEntry(const std::string& entry);
-
 // Threads that probe the remembered servers, however many there are: dead entries cost one time
 // limit for every kRememberedProbeThreads of them, and never a thread or a socket each.
 inline constexpr int kRememberedProbeThreads = 16;
@@ -36,10 +32,10 @@ class CRememberedServerProbe {
   CRememberedServerProbe(const CRememberedServerProbe&) = delete;
   CRememberedServerProbe& operator=(const CRememberedServerProbe&) = delete;
 
-  // Once: probes every entry that IsProbedRememberedEntry accepts. onLive runs on a pool thread
-  // for each entry that answered; onDone runs once, on the pool thread that ends last, after
-  // every onLive has returned (at once on this thread when nothing is to be probed or no thread
-  // can start).
+  // Once: probes every entry that is an http:// server address (IsHttpServerAddress, the store's
+  // rule, which the store's own list meets already). onLive runs on a pool thread for each entry
+  // that answered; onDone runs once, on the pool thread that ends last, after every onLive has
+  // returned (at once on this thread when nothing is to be probed or no thread can start).
   void Start(std::vector<std::string> urls, LiveHandler onLive, DoneHandler onDone);
   // No further entry is taken; probes in flight end by themselves (or by AbortProbes).
   void Stop();

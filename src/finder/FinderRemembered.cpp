@@ -51,12 +51,13 @@ class CLiveServers {
   std::vector<std::optional<SLive>> m_live;
 };
 
-using EState = SSettingsFileState::EState;
+using EState = SFileState::EState;
 
 // Says what the loaded files came to; false when the run must end with an error. The user's file
 // missing is nothing remembered yet, unless --config named it; one that is there but unusable is
 // an error, so that a check does not take a permissions problem for dead servers. The
-// administrator's list is only named: it leaves its servers out, nothing more.
+// administrator's list is only named: it leaves its servers out, nothing more; so is each entry
+// that a list holds but that is no server address.
 bool ReportLoad(const SSettingsLoad& load, const SFinderOptions& options, CFinderOutput& output) {
   const bool bNamed = !options.configFile.empty();
   const bool bUserFailed =
@@ -64,6 +65,9 @@ bool ReportLoad(const SSettingsLoad& load, const SFinderOptions& options, CFinde
   if (bUserFailed) output.PrintError(SettingsFileProblem(load.user));
   if (load.machine.state != EState::kDone && load.machine.state != EState::kMissing) {
     output.PrintError(SettingsFileProblem(load.machine) + " (the administrator's list is skipped)");
+  }
+  for (const SSkippedEntries& skipped : load.skipped) {
+    for (const std::string& line : SkippedEntriesLines(skipped)) output.PrintError(line);
   }
   return !bUserFailed;
 }
@@ -75,12 +79,11 @@ void NoteNothingRemembered(const SSettingsLoad& load, CFinderOutput& output) {
                     " does not exist): a search with --save remembers the servers found");
 }
 
-// Why an entry is not listed, for a line on standard error: a monitoring check must see which
-// server is down, not only that fewer answered.
+// A server that did not answer, for a line on standard error: a monitoring check must see which
+// server is down, not only that fewer answered. (The store has dropped, and named, every entry
+// that is no server address.)
 std::string SilentServerText(const std::string& url) {
-  const std::string shown = ServerLine(url, false, std::nullopt);
-  if (!IsProbedRememberedEntry(url)) return shown + " was not asked: not an http:// address";
-  return shown + " did not answer";
+  return ServerLine(url, false, std::nullopt) + " did not answer";
 }
 
 // Every entry in its remembered order: one that answered on standard output; one that did not

@@ -1,6 +1,7 @@
 #include "FinderRuns.h"
 
 #include "ConfigStore.h"
+#include "ServerLine.h"
 
 int FinderExitStatus(const SFinderOutcome& outcome, bool everyServer) {
   if (outcome.output == EOutputFailure::kClosed) return kExitBySignal + kSignalPipe;
@@ -11,8 +12,8 @@ int FinderExitStatus(const SFinderOutcome& outcome, bool everyServer) {
   return everyServer && outcome.serversSilent > 0 ? kExitSomeSilent : kExitFound;
 }
 
-std::string SettingsFileProblem(const SSettingsFileState& state) {
-  using EState = SSettingsFileState::EState;
+std::string SettingsFileProblem(const SFileState& state) {
+  using EState = SFileState::EState;
   switch (state.state) {
     case EState::kDone:
       break;
@@ -56,4 +57,19 @@ std::string FinderSummary(const SFinderOutcome& outcome, bool remembered,
   }
   if (printed == 0) return "no server found" + in;
   return std::to_string(printed) + Servers(printed) + " found" + in;
+}
+
+std::vector<std::string> SkippedEntriesLines(const SSkippedEntries& skipped) {
+  std::vector<std::string> lines;
+  for (const std::string& entry : skipped.named) {
+    const std::string_view shown = Utf8Prefix(entry, kMostShownEntryCharacters);
+    lines.push_back(skipped.source + ": " + JsonString(shown) +
+                    (shown.size() < entry.size() ? "..." : "") +
+                    " is not an http:// server address; skipped");
+  }
+  if (skipped.count > skipped.named.size()) {
+    lines.push_back(skipped.source + ": " + std::to_string(skipped.count - skipped.named.size()) +
+                    " more entries that are not http:// server addresses; skipped");
+  }
+  return lines;
 }

@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "FinderOptions.h"
 #include "FinderOutput.h"
 
 class CFinderLoop;
-struct SSettingsFileState;
+struct SFileState;
+struct SSkippedEntries;
 
 // The finder's runs: how each ends, the exit status that follows, and what they say about a
 // settings file they could not use.
@@ -47,7 +49,16 @@ int FinderExitStatus(const SFinderOutcome& outcome, bool everyServer = false);
 
 // What the finder says about a settings file that could not be read or written: the file and the
 // cause, for a line "trevask-find: " + this on standard error.
-std::string SettingsFileProblem(const SSettingsFileState& state);
+std::string SettingsFileProblem(const SFileState& state);
+
+// The most of a skipped entry that its line shows, in characters.
+inline constexpr std::size_t kMostShownEntryCharacters = 80;
+
+// What the finder says about the entries of one list that the store left out, a line each for
+// "trevask-find: " + it on standard error: each entry named (quoted and escaped as a JSON string,
+// so that nothing in it reaches the terminal, and cut after kMostShownEntryCharacters), then one
+// line for those beyond the ones named.
+std::vector<std::string> SkippedEntriesLines(const SSkippedEntries& skipped);
 
 // The longest the main thread waits at a time: the progress line is redrawn at this pace.
 inline constexpr std::chrono::milliseconds kFinderTick{100};

@@ -97,8 +97,8 @@ class CSavedResult {
   // Where the search saves; null without --save.
   ConfigStore* Store() const { return m_store.get(); }
   // The save that the completion tried and that wrote nothing; null when none failed.
-  const SSettingsFileState* Failure() const {
-    if (!m_store || m_store->LastSave().state == SSettingsFileState::EState::kDone) return nullptr;
+  const SFileState* Failure() const {
+    if (!m_store || m_store->LastSave().state == SFileState::EState::kDone) return nullptr;
     return &m_store->LastSave();
   }
 
@@ -233,7 +233,7 @@ SFinderOutcome RunSearch(const SFinderOptions& options, CFinderLoop& loop, CFind
   }
   outcome.serversPrinted = state.Printed();
   // After the servers: they were found, only remembering them failed.
-  if (const SSettingsFileState* failure = saved.Failure(); failure != nullptr) {
+  if (const SFileState* failure = saved.Failure(); failure != nullptr) {
     output.PrintError(SettingsFileProblem(*failure));
     outcome.bFailed = true;
   }

@@ -1,12 +1,10 @@
 #include "NamedNetworks.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <system_error>
 
-#include "FileRead.h"
+#include "FileAccess.h"
 
 namespace {
 
@@ -103,10 +101,10 @@ bool ReadNetworkFile(const std::string& name, std::FILE* standardInput, std::str
                      std::string& error) {
   contents.clear();
   const bool fromInput = name == "-";
-  errno = 0;
-  const int fd = fromInput ? -1 : OpenRegularFileForReading(name.c_str());
+  SFileState file;
+  const int fd = fromInput ? -1 : OpenRegularFileForReading(name.c_str(), file);
   if (!fromInput && fd < 0) {
-    error = name + ": " + (errno != 0 ? std::strerror(errno) : "cannot be read");
+    error = name + ": " + file.cause;
     return false;
   }
   char buffer[4096];
@@ -114,7 +112,7 @@ bool ReadNetworkFile(const std::string& name, std::FILE* standardInput, std::str
   while (contents.size() <= kMostNetworkFileBytes) {
     const long count = fromInput
                            ? static_cast<long>(std::fread(buffer, 1, sizeof buffer, standardInput))
-                           : ReadFromFile(fd, buffer, sizeof buffer);
+                           : ReadFromFile(fd, buffer, sizeof buffer, file);
     if (count < 0 || (fromInput && count == 0 && std::ferror(standardInput))) failed = true;
     if (count <= 0) break;
     contents.append(buffer, static_cast<std::size_t>(count));
@@ -122,7 +120,7 @@ bool ReadNetworkFile(const std::string& name, std::FILE* standardInput, std::str
   if (fd >= 0) CloseFile(fd);
   const std::string shown = fromInput ? "standard input" : name;
   if (failed) {
-    error = shown + ": cannot be read";
+    error = shown + ": " + (fromInput ? std::string("cannot be read") : file.cause);
     return false;
   }
   if (contents.size() > kMostNetworkFileBytes) {

@@ -1,22 +1,23 @@
 #include "ConfigStore.h"
 
-#include "CombinedServerList.h"
-#include "FileReplace.h"
+#include <cstring>
+#include <set>
+
 #include "SDOMDoc.h"
 #include "SettingsLocation.h"
-#include "SplitString.h"
 
 ConfigStore* g_pConfig = nullptr;
 
 namespace {
 
-using EState = SSettingsFileState::EState;
+using EState = SFileState::EState;
 
 constexpr const char* kSettingsFileName = "conf.dat";
 constexpr const char* kUserSection = "USER";
 constexpr const char* kServerUrlsKey = "ip";
 constexpr const char* kSystemSection = "SYSTEM";
 constexpr const char* kUrlSeparator = ";";
+constexpr const char* kServerScheme = "http://";
 // The file is written as text mode writes it on the platform it came from.
 constexpr const char* kLineEnd = "\r\n";
 
@@ -35,74 +36,74 @@ std::string SettingsFileBytes(const std::vector<std::string>& serverUrls) {
   return bytes;
 }
 
-EState StateOf(SDOMLoadFailure::EKind kind) {
-  switch (kind) {
-    case SDOMLoadFailure::EKind::kMissing:
-      return EState::kMissing;
-    case SDOMLoadFailure::EKind::kUnreadable:
-      return EState::kUnreadable;
-    case SDOMLoadFailure::EKind::kDamaged:
-      break;
+// The servers of a list as a hand writes it, ';' between them: blanks around each entry are
+// ignored, as are empty entries; an entry that is no server address is left out and recorded
+// in skipped against source.
+std::vector<std::string> ServerEntries(const std::string& list, const std::string& source,
+                                       std::vector<SSkippedEntries>& skipped) {
+  std::vector<std::string> entries;
+  SplitString(entries, list.c_str(), kUrlSeparator, false);
+  std::vector<std::string> urls;
+  SSkippedEntries left{source, {}, 0};
+  for (std::string& entry : entries) {
+    TrimBlanksRight(entry);
+    TrimBlanksLeft(entry);
+    if (entry.empty()) continue;
+    if (IsHttpServerAddress(entry)) {
+      urls.push_back(std::move(entry));
+      continue;
+    }
+    if (left.named.size() < kMostSkippedNamed) left.named.push_back(std::move(entry));
+    ++left.count;
   }
-  return EState::kDamaged;
+  if (left.count > 0) skipped.push_back(std::move(left));
+  return urls;
 }
 
 // The URLs of the file at path; state says what came of reading it.
-std::vector<std::string> ReadServerUrls(const std::string& path, SSettingsFileState& state) {
-  state = SSettingsFileState{};
-  state.path = path;
-  std::vector<std::string> urls;
+std::vector<std::string> ReadServerUrls(const std::string& path, SFileState& state,
+                                        std::vector<SSkippedEntries>& skipped) {
   SDOMDoc doc;
-  SDOMLoadFailure failure;
-  if (!doc.LoadFile(path.c_str(), &failure)) {
-    state.state = StateOf(failure.kind);
-    state.cause = failure.cause;
-    state.line = failure.line;
-    return urls;
-  }
+  if (!doc.LoadFile(path.c_str(), &state)) return {};
   std::string value;
   doc.FindSection(kUserSection).GetValue(kServerUrlsKey, value);
-  SplitString(urls, value.c_str(), kUrlSeparator, false);
-  return urls;
+  return ServerEntries(value, path, skipped);
 }
 
 // The first conf.dat there is in the machine-wide list's folders: a folder without one is passed
 // over, one that is there but unusable stops the search, as the first one found counts.
-std::vector<std::string> ReadMachineServerUrls(SSettingsFileState& state) {
+std::vector<std::string> ReadMachineServerUrls(SFileState& state,
+                                               std::vector<SSkippedEntries>& skipped) {
   for (const std::string& directory : GetMachineSettingsDirectories()) {
-    std::vector<std::string> urls = ReadServerUrls(directory + kSettingsFileName, state);
+    std::vector<std::string> urls = ReadServerUrls(directory + kSettingsFileName, state, skipped);
     if (state.state != EState::kMissing) return urls;
   }
-  state = SSettingsFileState{};
+  state = SFileState{};
   state.state = EState::kMissing;
   return {};
 }
 
-// The installer's record of the administrator's servers, where it keeps one (Windows).
-std::vector<std::string> InstallerServerUrls() {
-  std::vector<std::string> urls;
-  SplitString(urls, ReadMachineServersValue().c_str(), kUrlSeparator, false);
-  return urls;
-}
-
 }  // namespace
 
-bool ConfigStore::Load(SSettingsLoad* report) {
+void ConfigStore::Load(SSettingsLoad* report) {
   // First, so that the list is empty after any failure.
   m_serverUrls.clear();
   SSettingsLoad load;
   const std::string path = m_file.empty() ? SettingsPath(GetSettingsLocation()) : m_file;
-  const std::vector<std::string> user = ReadServerUrls(path, load.user);
-  m_serverUrls = CombineServerLists(
-      user, CombineServerLists(ReadMachineServerUrls(load.machine), InstallerServerUrls()));
+  // One after the other, so that the skipped entries are reported in this order.
+  const std::vector<std::string> user = ReadServerUrls(path, load.user, load.skipped);
+  const std::vector<std::string> machine = ReadMachineServerUrls(load.machine, load.skipped);
+  // The installer's record of the administrator's servers, where it keeps one (Windows).
+  const std::vector<std::string> installer =
+      ServerEntries(ReadMachineServersValue(), kMachineServersValueName, load.skipped);
+  m_serverUrls = CombineServerLists(user, CombineServerLists(machine, installer));
   if (report != nullptr) *report = std::move(load);
-  return true;
 }
 
 void ConfigStore::Save() {
   // The old file is left whole on failure, and the list is saved again next time.
   const CSettingsLocation location = GetSettingsLocation();
-  m_lastSave = SSettingsFileState{};
+  m_lastSave = SFileState{};
   m_lastSave.path = m_file.empty() ? SettingsPath(location) : m_file;
   const bool bFolder =
       !m_file.empty() || !location.bPerUser || MakeOwnDirectories(location.directory);
@@ -111,10 +112,10 @@ void ConfigStore::Save() {
   }
 }
 
-bool CreateConfigStore(SSettingsLoad* report) {
+void CreateConfigStore(SSettingsLoad* report) {
   DestroyConfigStore();
   g_pConfig = new ConfigStore;
-  return g_pConfig->Load(report);
+  g_pConfig->Load(report);
 }
 
 void DestroyConfigStore() {
@@ -124,4 +125,34 @@ void DestroyConfigStore() {
 
 ConfigStore* GetConfigStore() {
   return g_pConfig;
+}
+
+bool IsHttpServerAddress(const std::string& entry) {
+  return entry.starts_with(kServerScheme);
+}
+
+int SplitString(std::vector<std::string>& out, const char* text, const char* delimiters,
+                bool keepEmpty) {
+  out.clear();
+  if (text == nullptr) text = "";
+  if (delimiters == nullptr) delimiters = "";
+  const char* pieceBegin = text;
+  for (const char* p = text;; ++p) {
+    const bool bEnd = *p == '\0';
+    if (!bEnd && std::strchr(delimiters, *p) == nullptr) continue;
+    if (p != pieceBegin || keepEmpty) out.emplace_back(pieceBegin, p);
+    if (bEnd) break;
+    pieceBegin = p + 1;
+  }
+  return static_cast<int>(out.size());
+}
+
+std::vector<std::string> CombineServerLists(const std::vector<std::string>& user,
+                                            const std::vector<std::string>& machine) {
+  std::vector<std::string> combined = user;
+  std::set<std::string> listed(user.begin(), user.end());
+  for (const std::string& url : machine) {
+    if (listed.insert(url).second) combined.push_back(url);
+  }
+  return combined;
 }

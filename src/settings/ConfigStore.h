@@ -4,28 +4,31 @@
 #include <string>
 #include <vector>
 
-// What came of reading or writing one settings file. The store shows nothing itself: each program
-// decides what to say about it.
-struct SSettingsFileState {
-  enum class EState {
-    kDone,        // read, or written
-    kMissing,     // nothing there to read
-    kUnreadable,  // there, but it cannot be opened or read as a regular file (cause says why)
-    kDamaged,     // read, but it breaks the section/key rules at line
-    kNotWritten,  // a save that left the file as it was
-  };
-  EState state = EState::kDone;
-  std::string path;      // the file; empty when there was no file to try
-  std::string cause;     // kMissing, kUnreadable: the system's text
-  std::size_t line = 0;  // kDamaged: the line, from 1, that broke the rules
-};
+#include "FileAccess.h"
 
-// What the last Load found in each of the two places.
+// True for an entry the store keeps: a plain HTTP URL, "http://" first as written. The lists are
+// written by hand as well, and anything else (a file, a device, another scheme) could hold
+// start-up or memory for ever.
+bool IsHttpServerAddress(const std::string& entry);
+
+// The entries of one list that Load left out because none is an http:// server address.
+struct SSkippedEntries {
+  std::string source;              // the file, or the installer's record, that holds them
+  std::vector<std::string> named;  // the first kMostSkippedNamed of them, blanks around each off
+  std::size_t count = 0;           // all of them
+};
+// A list of thousands of such entries is named by its first few and a count.
+inline constexpr std::size_t kMostSkippedNamed = 10;
+
+// What the last Load found in each of the two places. The store shows nothing itself: each
+// program decides what to say of it.
 struct SSettingsLoad {
-  SSettingsFileState user;
+  SFileState user;
   // The administrator's list, for an installed copy: kMissing with an empty path when no folder
   // of the machine-wide list holds a conf.dat (always, for any other copy).
-  SSettingsFileState machine;
+  SFileState machine;
+  // One record for each list that had entries left out: the user's, then the administrator's.
+  std::vector<SSkippedEntries> skipped;
 };
 
 // The remembered servers and the settings file "conf.dat": beside the executable, or per user for
@@ -34,15 +37,16 @@ struct SSettingsLoad {
 class ConfigStore {
  public:
   // Replaces the list with the URLs stored in the user's file, then those of the machine-wide
-  // list that it does not hold (CombinedServerList.h). A file that cannot be read adds nothing
-  // and never keeps the other from loading. True in every case; report, when given, says what
-  // came of each file.
-  bool Load(SSettingsLoad* report = nullptr);
+  // list that it does not hold (CombineServerLists). Each list is read as a hand writes it: blanks
+  // around an entry are ignored, and an entry that is no http:// server address is left out and
+  // reported. A file that cannot be read adds nothing and never keeps the other from loading;
+  // report, when given, says what came of each file.
+  void Load(SSettingsLoad* report = nullptr);
   // Writes the list to the user's settings file; a failure leaves the old file as it was and is
   // told by LastSave only.
   void Save();
   // What came of the last Save: kDone, or kNotWritten naming the file.
-  const SSettingsFileState& LastSave() const { return m_lastSave; }
+  const SFileState& LastSave() const { return m_lastSave; }
 
   // Reads and writes path instead of the user's conf.dat, whose folder is then never made. The
   // machine-wide list stays as it is.
@@ -52,12 +56,24 @@ class ConfigStore {
 
  private:
   std::string m_file;  // set by UseFile; empty: the user's conf.dat
-  SSettingsFileState m_lastSave;
+  SFileState m_lastSave;
 };
 
 extern ConfigStore* g_pConfig;
 
-// Creates the one store and loads it (Load, with report); true.
-bool CreateConfigStore(SSettingsLoad* report = nullptr);
+// Creates the one store and loads it (Load, with report).
+void CreateConfigStore(SSettingsLoad* report = nullptr);
 void DestroyConfigStore();
 ConfigStore* GetConfigStore();
+
+// Replaces out with the pieces of text between delimiter characters; empty pieces are kept only
+// when keepEmpty. Returns out.size().
+int SplitString(std::vector<std::string>& out, const char* text, const char* delimiters,
+                bool keepEmpty);
+
+// The servers remembered at start: the user's list as it is, then each of the administrator's that
+// the user's list does not hold and that came before in the administrator's list, so that the
+// administrator's servers are listed once whatever the user's search kept. Entries compare
+// exactly, byte by byte.
+std::vector<std::string> CombineServerLists(const std::vector<std::string>& user,
+                                            const std::vector<std::string>& machine);

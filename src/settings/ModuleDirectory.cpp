@@ -2,9 +2,6 @@
 
 #include <optional>
 
-#include "ExecutablePath.h"
-#include "ModuleDirectoryForTesting.h"
-
 namespace {
 
 std::optional<std::string>& DirectoryOverride() {

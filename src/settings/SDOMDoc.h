@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "FileAccess.h"
+
 // Reader of section/key text files:
 //
 //   [section]
@@ -34,18 +36,6 @@ struct SDOMSection {
 class ILineSource;
 class SDOMDoc;
 
-// Why SDOMDoc::LoadFile answered false.
-struct SDOMLoadFailure {
-  enum class EKind {
-    kMissing,     // nothing at the path
-    kUnreadable,  // there, but it cannot be opened or read as a regular file (cause says why)
-    kDamaged,     // read, but it breaks the rules at line
-  };
-  EKind kind = EKind::kDamaged;
-  std::string cause;     // kMissing, kUnreadable: the system's text
-  std::size_t line = 0;  // kDamaged: the line, counted from 1, that broke the rules
-};
-
 // Answer of SDOMDoc::FindSection. Owns nothing; valid until the document is cleared or destroyed.
 struct SDOMSectionRef {
   // The first plain entry of exactly this key copied into out: true. No section or no such key:
@@ -72,9 +62,10 @@ class SDOMDoc {
   bool LoadText(std::string_view text);
 
   // The same from the file at path; a file that cannot be opened or read as a regular file is a
-  // parse error as well. Writes nothing anywhere either: what went wrong goes to failure, when
-  // one is given, and each program decides what to show of it.
-  bool LoadFile(const char* path, SDOMLoadFailure* failure = nullptr);
+  // parse error as well. Writes nothing anywhere either: what came of the file goes to state, when
+  // one is given (kDone, kMissing, kUnreadable, or kDamaged with the line), and each program
+  // decides what to show of it.
+  bool LoadFile(const char* path, SFileState* state = nullptr);
 
   // Deletes every section with its entries.
   void Clear();
@@ -100,3 +91,13 @@ class SDOMDoc {
   SectionMap m_sections;
   SDOMSection* m_pFirstSection = nullptr;
 };
+
+// The parser's edits of a value and a key, as it applies them.
+
+// Decodes in place ^J to LF, ^M to CR and ^^ to ^, left to right; a produced character is not
+// scanned again. Any other caret is left alone. Returns value.
+std::string& DecodeCaretEscapes(std::string& value);
+
+// Remove the trailing, respectively leading, run of spaces and tabs; nothing else is a blank.
+void TrimBlanksRight(std::string& s);
+void TrimBlanksLeft(std::string& s);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "WithSlash.h"
-
 namespace {
 
 constexpr const char* kApplicationFolder = "trevask/";

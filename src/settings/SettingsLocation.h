@@ -48,6 +48,19 @@ std::vector<std::string> GetMachineSettingsDirectories();
 // empty when there is none, and always on other systems. At most kMaxMachineServersValue bytes.
 std::string ReadMachineServersValue();
 inline constexpr std::size_t kMaxMachineServersValue = 64 * 1024;
+// That record, as a person finds it.
+inline constexpr const char* kMachineServersValueName = "HKLM\\Software\\trevask\\Servers";
+
+// Makes the settings rule take directory (ending with '/') as the install directory of the
+// executable, so that a test can act as an installed copy; an empty string restores the
+// configured one. (POSIX; on Windows the Program Files folders decide.)
+void SetInstalledDirectoryForTesting(std::string directory);
+
+// directory with '/' at its end, added when missing (also to an empty one).
+inline std::string WithSlash(std::string directory) {
+  if (directory.empty() || directory.back() != '/') directory += '/';
+  return directory;
+}
 
 // Creates directory and its missing parents (on POSIX each readable by its owner only; on Windows
 // they take the parent's permissions, which in %APPDATA% are the user's own); true when it exists.

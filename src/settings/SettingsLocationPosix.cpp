@@ -8,9 +8,7 @@
 #include <cstdlib>
 
 #include "ModuleDirectory.h"
-#include "ModuleDirectoryForTesting.h"
 #include "SettingsLocation.h"
-#include "WithSlash.h"
 
 namespace {
 

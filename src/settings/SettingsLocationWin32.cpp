@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ModuleDirectory.h"
-#include "ModuleDirectoryForTesting.h"
 #include "SettingsLocation.h"
 #include "WideText.h"
 

@@ -1,6 +1,6 @@
 #include "MessageBoxRule.h"
 
-#include "ExecutablePath.h"
+#include "ModuleDirectory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace {
 // The window says nothing of the administrator's list: a machine without one is the usual case,
 // and a broken one only leaves its servers out.
 void ReportSettingsLoad(const SSettingsLoad& load) {
-  if (load.user.state == SSettingsFileState::EState::kDone) return;
+  if (load.user.state == SFileState::EState::kDone) return;
   std::fprintf(stderr, "%s\n", kSettingsParseError);
   std::fflush(stderr);
 }

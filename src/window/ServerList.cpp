@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
+#include "ConfigStore.h"
 #include "WindowTexts.h"
 #include "WindowView.h"
-
-namespace {
-constexpr const char* kServerScheme = "http://";
-}  // namespace
 
 void CServerList::ShowSearching() {
   m_rememberedRows.Close();
@@ -47,7 +44,7 @@ std::string CServerList::RowText(int row) const {
 }
 
 bool CServerList::IsServerRow(const std::string& text) {
-  return text.starts_with(kServerScheme);
+  return IsHttpServerAddress(text);
 }
 
 void CServerList::Insert(int row, const std::string& text, const std::string& action) {

@@ -7,7 +7,7 @@
 
 #include "ConfigStore.h"
 #include "GuiTestSupport.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "ProbeServer.h"
 #include "SavedServers.h"
 #include "TestEnvironment.h"

@@ -14,7 +14,7 @@
 #include "ConfigStore.h"
 #include "DialogTemplate.h"
 #include "GuiTestSupport.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "ProbeServer.h"
 #include "SavedServers.h"
 #include "ServerListCtrl.h"

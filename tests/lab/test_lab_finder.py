@@ -87,6 +87,12 @@ class FinderCase(unittest.TestCase):
         window.wait_window()
         return window
 
+    def program_path(self, path):
+        """A file's name as the program names it: under Wine, on the drive that maps the root."""
+        if is_windows_program(FINDER):
+            return "Z:" + str(path).replace("/", "\\")
+        return str(path)
+
     def assert_clean(self, stderr):
         for report in SANITIZER_REPORTS:
             self.assertNotIn(report, stderr)
@@ -366,22 +372,24 @@ class Remembered(FinderCase):
         finder = self.finder()
         conf = labrun.expected_conf(remembered).encode()
         finder.conf.write_bytes(conf)
-        # Each that is not listed is named on standard error, in its order, so that a check sees
-        # which server is down; with --all the status says that some did not answer.
-        silent = [f"trevask-find: {url} did not answer" if url.startswith("http://") else
-                  f"trevask-find: {url} was not asked: not an http:// address"
-                  for url in remembered if url not in live]
+        # The entry that is no server address is named as the file is read; each server that does
+        # not answer is named on standard error, in its order, so that a check sees which server
+        # is down; with --all the status says that some did not answer.
+        skipped = (f"trevask-find: {self.program_path(finder.conf)}: "
+                   '"ftp://10.0.0.1/tarvolo" is not an http:// server address; skipped')
+        silent = [skipped] + [f"trevask-find: {url} did not answer" for url in remembered
+                              if url.startswith("http://") and url not in live]
         for arguments, expected_status in ((["--remembered"], 0), (["--remembered", "--all"], 3)):
             status, printed, stderr = finder.run(*arguments)
             self.assertEqual(status, expected_status, stderr)
             self.assertEqual(printed, live)
             self.assertEqual(stderr.splitlines(), silent, arguments)
-        # In JSON each entry has its record, which says whether it answered.
+        # In JSON each server has its record, which says whether it answered.
         status, printed, stderr = finder.run("--remembered", "--all", "--json")
         self.assertEqual(status, 3, stderr)
         records = [json.loads(line) for line in printed]
         self.assertEqual([(record["url"], record["answered"]) for record in records],
-                         [(url, url in live) for url in remembered])
+                         [(url, url in live) for url in remembered if url.startswith("http://")])
         self.assertEqual(stderr.splitlines(), silent)
         self.assertEqual(finder.conf_bytes(), conf)
         for host in ("samba81", "web80", "garbage"):
@@ -451,12 +459,6 @@ class Settings(FinderCase):
                 expected = before if expected is unchanged else expected
                 self.assertEqual(path.read_bytes() if path.exists() else None, expected, name)
         self.assertFalse(conf.exists(), "--config wrote only the file it named")
-
-    def program_path(self, path):
-        """A file's name as the program names it: under Wine, on the drive that maps the root."""
-        if is_windows_program(FINDER):
-            return "Z:" + str(path).replace("/", "\\")
-        return str(path)
 
 
 class ConfiguredFinder(finderrun.Finder):

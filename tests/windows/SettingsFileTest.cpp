@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "FileReplaceForTesting.h"
+#include "FileAccess.h"
 #include "ModuleDirectory.h"
-#include "ModuleDirectoryForTesting.h"
 #include "SavedServers.h"
 #include "TestFiles.h"
 #include "WideText.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ConfigStore.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "SavedServers.h"
 #include "SettingsLocation.h"
 #include "WideText.h"
@@ -141,7 +141,7 @@ std::string Conf(const std::string& joined) {
 // user's list does not hold, each once; an administrator's file that cannot be used adds nothing.
 TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
   using Urls = std::vector<std::string>;
-  using EState = SSettingsFileState::EState;
+  using EState = SFileState::EState;
   const fs::path machineFolder = ToWide(MachineFolder());
   ASSERT_FALSE(fs::exists(machineFolder)) << "a test needs a machine without trevask's list";
   struct {
@@ -151,11 +151,19 @@ TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
     Urls expected;
     EState machineState;
   } const cases[] = {
-      {"user only", "a;b", nullptr, {"a", "b"}, EState::kMissing},
-      {"administrator only", nullptr, "x;y", {"x", "y"}, EState::kDone},
-      {"both, overlapping, in order", "b;a", "a;c;b;c;d", {"b", "a", "c", "d"}, EState::kDone},
-      {"damaged administrator's file", "a", "[USER]\r\n[USER]", {"a"}, EState::kDamaged},
-      {"a folder in its place", "a", "/", {"a"}, EState::kUnreadable},
+      {"user only", "http://a;http://b", nullptr, {"http://a", "http://b"}, EState::kMissing},
+      {"administrator only", nullptr, "http://x;http://y", {"http://x", "http://y"}, EState::kDone},
+      {"both, overlapping, in order",
+       "http://b;http://a",
+       "http://a;http://c;http://b;http://c;http://d",
+       {"http://b", "http://a", "http://c", "http://d"},
+       EState::kDone},
+      {"damaged administrator's file",
+       "http://a",
+       "[USER]\r\n[USER]",
+       {"http://a"},
+       EState::kDamaged},
+      {"a folder in its place", "http://a", "/", {"http://a"}, EState::kUnreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,9 +190,9 @@ TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
     EXPECT_EQ(store.m_serverUrls, c.expected);
     EXPECT_EQ(load.machine.state, c.machineState);
     // A search saves the user's list only.
-    store.m_serverUrls = {"n"};
+    store.m_serverUrls = {"http://n"};
     store.Save();
-    EXPECT_EQ(ReadAll(m_perUser / "conf.dat"), Conf("n"));
+    EXPECT_EQ(ReadAll(m_perUser / "conf.dat"), Conf("http://n"));
     if (c.machineState == EState::kDone) {
       EXPECT_EQ(ReadAll(machineFolder / "conf.dat"), Conf(c.machine));
     }
@@ -202,7 +210,8 @@ TEST_F(InstalledCopyTest, TheInstallersRecordedServersComeAfterTheAdministrators
   ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\trevask", 0, nullptr, 0,
                             KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  const std::wstring recorded = L"http://10.1.2.3/tarvolo;;http://10.1.2.4/tarvolo";
+  const std::wstring recorded =
+      L"http://10.1.2.3/tarvolo;; ftp://10.1.2.5/ ;http://10.1.2.4/tarvolo";
   ASSERT_EQ(
       RegSetValueExW(key, L"Servers", 0, REG_SZ, reinterpret_cast<const BYTE*>(recorded.c_str()),
                      static_cast<DWORD>((recorded.size() + 1) * sizeof(wchar_t))),
@@ -214,7 +223,8 @@ TEST_F(InstalledCopyTest, TheInstallersRecordedServersComeAfterTheAdministrators
   std::ofstream(m_perUser / "conf.dat", std::ios::binary) << Conf("http://10.1.2.3/tarvolo");
 
   ConfigStore store;
-  store.Load();
+  SSettingsLoad load;
+  store.Load(&load);
   const std::vector<std::string> installed = store.m_serverUrls;
   SetModuleDirectoryForTesting("C:\\trevask\\");
   store.Load();
@@ -228,6 +238,11 @@ TEST_F(InstalledCopyTest, TheInstallersRecordedServersComeAfterTheAdministrators
             (std::vector<std::string>{"http://10.1.2.3/tarvolo", "http://10.1.2.4/tarvolo",
                                       "http://10.1.2.9/tarvolo"}));
   EXPECT_TRUE(portable.empty()) << "a copy elsewhere reads its own conf.dat only";
+  // The record is read as the files are: an entry that is no server address is left out, named.
+  ASSERT_EQ(load.skipped.size(), 1u);
+  EXPECT_EQ(load.skipped[0].source, kMachineServersValueName);
+  EXPECT_EQ(load.skipped[0].named, std::vector<std::string>{"ftp://10.1.2.5/"});
+  EXPECT_EQ(load.skipped[0].count, 1u);
 }
 
 TEST(MakeOwnDirectoriesTest, MakesEveryMissingFolderDownToTheLast) {

@@ -4,7 +4,7 @@
 
 #include "../gui/WrittenTexts.h"  // the texts as written, shared with the Linux window tests
 #include "ConfigStore.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "SavedServers.h"
 #include "TestFiles.h"
 #include "TrevaskApp.h"

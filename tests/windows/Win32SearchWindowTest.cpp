@@ -12,7 +12,7 @@
 
 #include "../gui/WrittenTexts.h"  // the texts as written, shared with the Linux window tests
 #include "HttpTestServer.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "NodeStatusResponders.h"
 #include "SavedServers.h"
 #include "TestFiles.h"

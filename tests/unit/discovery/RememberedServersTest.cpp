@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConfigStore.h"
 #include "HangGuard.h"
 #include "RememberedServers.h"
 
@@ -34,7 +35,7 @@ TEST(RememberedServersTest, OnlyPlainHttpEntriesAreProbed) {
       {"https://192.168.1.10/tarvolo", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsProbedRememberedEntry(c.entry), c.probed) << c.entry;
+  for (const auto& c : cases) EXPECT_EQ(IsHttpServerAddress(c.entry), c.probed) << c.entry;
 }
 
 // Records every probe and every answer; the first kRememberedProbeThreads probes wait for each

@@ -9,7 +9,7 @@
 
 #include "ConfigStore.h"
 #include "FakeUiThread.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
 #include "RecordingSearchWindow.h"

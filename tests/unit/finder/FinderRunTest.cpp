@@ -99,6 +99,26 @@ bool IsSummary(const std::string& line, const std::string& what) {
   return std::regex_match(line, std::regex("trevask-find: " + what + " in [0-9]+\\.[0-9] s"));
 }
 
+// The program as an ordinary user runs it (root reads and writes any file): setpriv drops to
+// nobody, who may enter the test's directory and run the copy there.
+class CAsNobody {
+ public:
+  bool Prepare(const std::string& directory, const std::string& program) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || !std::filesystem::exists("/usr/bin/setpriv")) return false;
+    m_gid = std::to_string(nobody->pw_gid);
+    return ::chmod(directory.c_str(), 0755) == 0 && ::chmod(program.c_str(), 0755) == 0;
+  }
+  Strings Command(const std::string& program, const Strings& arguments) const {
+    Strings command = {"--reuid=nobody", "--regid=" + m_gid, "--clear-groups", "--", program};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+  }
+
+ private:
+  std::string m_gid;
+};
+
 class FinderRunTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -133,6 +153,20 @@ class FinderRunTest : public testing::Test {
   }
   SProgramRun Run(const Strings& arguments, const SProgramStreams& streams) {
     return RunProgram(m_program, arguments, kRunBound, streams);
+  }
+
+  // One case of a settings table: conf.dat and other removed, then arrange makes what the case
+  // needs; the program runs with mode and extra, as nobody when asNobody is given (prepared).
+  SProgramRun RunSettingsCase(const std::string& mode, const std::string& other,
+                              const std::function<void()>& arrange, const Strings& extra,
+                              const CAsNobody* asNobody) {
+    std::filesystem::remove_all(m_conf);
+    std::filesystem::remove_all(other);
+    arrange();
+    Strings arguments = {mode};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    if (asNobody == nullptr) return Run(arguments);
+    return RunProgram("/usr/bin/setpriv", asNobody->Command(m_program, arguments), kRunBound);
   }
 
   // The directory holds nothing but the program and conf.dat as it was before the run.
@@ -300,7 +334,7 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
     Strings arguments;
     std::function<bool()> arrange;  // false when the case cannot be set up
     std::function<void()> restore;
-    const char* said;  // in the first line on standard error
+    std::string said;  // in the first line on standard error
     bool bHint;        // a mistake of the command line: the pointer to --help follows
   };
   CPortTaker window;
@@ -353,6 +387,12 @@ TEST_F(FinderRunTest, ErrorsExitWithTwoAndSaySoOnStandardError) {
        [] { return true; },
        [] {},
        "not one request could be sent",
+       false},
+      {"file is a directory",
+       {"-f", m_directory.Path()},
+       [] { return true; },
+       [] {},
+       m_directory.Path() + ": Is a directory",
        false},
   };
   for (const SErrorCase& error : cases) {
@@ -622,10 +662,12 @@ TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderAndNamesTheOthers) 
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Lines(run.out), (Strings{"http://192.0.2.7/tarvolo", "http://192.0.2.9:81/tarvolo",
                                      "http://192.0.2.6/tarvolo"}));
-  // A check must see which server is down: each that is not listed is named, in its order.
+  // The entry that is no server address is named as the file is read; a check must see which
+  // server is down: each that did not answer is named, in its order.
   const std::string silent =
-      "trevask-find: http://192.0.2.8/tarvolo did not answer\n"
-      "trevask-find: ftp://192.0.2.7/tarvolo was not asked: not an http:// address\n";
+      "trevask-find: " + m_conf +
+      ": \"ftp://192.0.2.7/tarvolo\" is not an http:// server address; skipped\n"
+      "trevask-find: http://192.0.2.8/tarvolo did not answer\n";
   EXPECT_EQ(run.err, silent);
   const SProgramRun json = Run({"--remembered", "--json"});
   EXPECT_EQ(json.status, 0) << json.err;
@@ -633,8 +675,6 @@ TEST_F(FinderRunTest, RememberedPrintsTheLiveOnesInTheirOrderAndNamesTheOthers) 
             (Strings{R"({"url":"http://192.0.2.7/tarvolo","address":"192.0.2.7","port":80,)"
                      R"("version":"7.0","name":null,"mac":null,"answered":true})",
                      R"({"url":"http://192.0.2.8/tarvolo","address":"192.0.2.8","port":80,)"
-                     R"("version":null,"name":null,"mac":null,"answered":false})",
-                     R"({"url":"ftp://192.0.2.7/tarvolo","address":"ftp","port":null,)"
                      R"("version":null,"name":null,"mac":null,"answered":false})",
                      R"({"url":"http://192.0.2.9:81/tarvolo","address":"192.0.2.9","port":81,)"
                      R"("version":"9.0","name":null,"mac":null,"answered":true})",
@@ -700,6 +740,81 @@ TEST_F(FinderRunTest, RememberedAllAsksThatEveryOneAnswers) {
   }
 }
 
+// A list written by hand is read tolerantly and loudly: blanks around the entries and after
+// "ip=" are ignored; an entry that is no http:// server address is named, one line each, and
+// skipped; only the first "ip=" line counts. What is named cannot reach the terminal as a control
+// sequence, and a list of many such entries is named by its first ones and a count.
+TEST_F(FinderRunTest, RememberedReadsAHandWrittenListTolerantlyAndLoudly) {
+  const std::string seven = "http://127.0.0.7/tarvolo";
+  const std::string eight = "http://127.0.0.8/tarvolo";
+  Serve("127.0.0.7", 80).ServeStatus("/tarvolo", 200, "the application");
+  Serve("127.0.0.8", 80).ServeStatus("/tarvolo", 200, "the application");
+  const auto skipped = [&](const std::string& shown) {
+    return "trevask-find: " + m_conf + ": " + shown +
+           " is not an http:// server address; skipped\n";
+  };
+  std::string manyJunk;
+  std::string manySaid;
+  for (int i = 0; i < 12; ++i) {
+    manyJunk += "junk" + std::to_string(i) + ";";
+    if (i < 10) manySaid += skipped("\"junk" + std::to_string(i) + "\"");
+  }
+  manySaid += "trevask-find: " + m_conf +
+              ": 2 more entries that are not http:// server addresses; skipped\n";
+  const std::string longEntry = "ftp://" + std::string(200, 'x');
+  const struct {
+    const char* name;
+    std::string ip;  // the lines after [USER]
+    int status;
+    Strings printed;
+    std::string err;
+  } cases[] = {
+      {"a blank after the separator", "ip=" + seven + "; " + eight, 0, {seven, eight}, ""},
+      {"a blank after ip=", "ip= " + seven, 0, {seven}, ""},
+      {"blanks and tabs around each entry",
+       "ip= \t" + seven + " \t;\t " + eight + " \t",
+       0,
+       {seven, eight},
+       ""},
+      {"entries that are no http:// server address",
+       "ip=ftp://127.0.0.7/tarvolo; 127.0.0.8 ;" + seven + ";HTTP://127.0.0.8/tarvolo",
+       0,
+       {seven},
+       skipped("\"ftp://127.0.0.7/tarvolo\"") + skipped("\"127.0.0.8\"") +
+           skipped("\"HTTP://127.0.0.8/tarvolo\"")},
+      {"only such entries", "ip=file:///dev/zero", 1, {}, skipped("\"file:///dev/zero\"")},
+      {"a second ip= line does not count",
+       "ip=ftp://x\r\nip=" + seven,
+       1,
+       {},
+       skipped("\"ftp://x\"")},
+      {"a second ip= line after a good one does not count either",
+       "ip=" + seven + "\r\nip=ftp://x;" + eight,
+       0,
+       {seven},
+       ""},
+      {"control characters shown escaped",
+       "ip=\x1b]0;owned\x07;" + seven,
+       0,
+       {seven},
+       skipped(R"("\u001b]0")") + skipped(R"("owned\u0007")")},
+      {"a long entry cut",
+       "ip=" + longEntry,
+       1,
+       {},
+       skipped("\"" + longEntry.substr(0, 80) + "\"...")},
+      {"many such entries", "ip=" + manyJunk + seven, 0, {seven}, manySaid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WriteFile(m_conf, "[USER]\r\n" + c.ip + "\r\n[SYSTEM]\r\n"));
+    const SProgramRun run = Run({"--remembered"});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(Lines(run.out), c.printed);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
 TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
   const SProgramRun run = Run({"--remembered"});
   EXPECT_EQ(run.status, 1);
@@ -707,26 +822,6 @@ TEST_F(FinderRunTest, RememberedWithNothingRememberedExitsWithOneSilently) {
   EXPECT_EQ(run.err, "") << "no conf.dat is nothing remembered, not an error";
   EXPECT_FALSE(std::filesystem::exists(m_conf));
 }
-
-// The program as an ordinary user runs it (root reads and writes any file): setpriv drops to
-// nobody, who may enter the test's directory and run the copy there.
-class CAsNobody {
- public:
-  bool Prepare(const std::string& directory, const std::string& program) {
-    const passwd* nobody = ::getpwnam("nobody");
-    if (nobody == nullptr || !std::filesystem::exists("/usr/bin/setpriv")) return false;
-    m_gid = std::to_string(nobody->pw_gid);
-    return ::chmod(directory.c_str(), 0755) == 0 && ::chmod(program.c_str(), 0755) == 0;
-  }
-  Strings Command(const std::string& program, const Strings& arguments) const {
-    Strings command = {"--reuid=nobody", "--regid=" + m_gid, "--clear-groups", "--", program};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    return command;
-  }
-
- private:
-  std::string m_gid;
-};
 
 // --remembered tells a conf.dat that is not there (nothing remembered yet) apart from one that is
 // there but cannot be used, which a check must not take for servers that are down.
@@ -796,15 +891,8 @@ TEST_F(FinderRunTest, RememberedTellsMissingSettingsFromBrokenOnes) {
   };
   for (const SSettingsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(m_conf);
-    std::filesystem::remove_all(other);
-    c.arrange();
-    Strings arguments = {"--remembered"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const SProgramRun run =
-        c.bAsNobody
-            ? RunProgram("/usr/bin/setpriv", nobody.Command(m_program, arguments), kRunBound)
-            : Run(arguments);
+    const SProgramRun run = RunSettingsCase("--remembered", other, c.arrange, c.arguments,
+                                            c.bAsNobody ? &nobody : nullptr);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
@@ -863,15 +951,8 @@ TEST_F(FinderRunTest, SaveThatWritesNothingIsAnErrorAfterTheServers) {
   };
   for (const SSaveCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove_all(m_conf);
-    std::filesystem::remove_all(other);
-    c.arrange();
-    Strings arguments = {"--save"};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const SProgramRun run =
-        c.bAsNobody
-            ? RunProgram("/usr/bin/setpriv", nobody.Command(m_program, arguments), kRunBound)
-            : Run(arguments);
+        RunSettingsCase("--save", other, c.arrange, c.arguments, c.bAsNobody ? &nobody : nullptr);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.out, "http://192.0.2.5/tarvolo\n");
     EXPECT_EQ(run.err, c.err);
@@ -965,6 +1046,13 @@ TEST_F(FinderRunTest, InstalledCopyAddsTheAdministratorsServersToTheUsers) {
        "trevask-find: " + machine +
            ": not a settings file this program can read (line 2) (the administrator's list is "
            "skipped)\n"},
+      {"the administrator's list written by hand, a user's entry that is no server",
+       ConfWith({"http://127.0.0.9/tarvolo", "127.0.0.7"}),
+       "[USER]\r\nip= http://127.0.0.8/tarvolo ;\tftp://x\r\n", 0,
+       "http://127.0.0.9/tarvolo\nhttp://127.0.0.8/tarvolo\n",
+       "trevask-find: " + user + ": \"127.0.0.7\" is not an http:// server address; skipped\n" +
+           "trevask-find: " + machine +
+           ": \"ftp://x\" is not an http:// server address; skipped\n"},
       {"damaged user's file, the administrator's still printed", damaged,
        ConfWith({"http://127.0.0.8/tarvolo"}), 2, "http://127.0.0.8/tarvolo\n",
        "trevask-find: " + user + ": not a settings file this program can read (line 2)\n"},

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "ConfigStore.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
+#include "SDOMDoc.h"
 #include "TestFiles.h"
 
 namespace {
@@ -52,7 +53,7 @@ TEST(ConfigStoreAsUser, FolderDecidesBetweenAtomicReplaceAndInPlace) {
     ConfigStore store;
     store.m_serverUrls = {"http://10.0.0.9/tarvolo"};
     store.Save();
-    EXPECT_EQ(store.LastSave().state == SSettingsFileState::EState::kDone, c.expected == kNewFile)
+    EXPECT_EQ(store.LastSave().state == SFileState::EState::kDone, c.expected == kNewFile)
         << c.name;
 
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);  // so that the folder can be removed
@@ -70,23 +71,63 @@ TEST(ConfigStoreAsUser, FolderDecidesBetweenAtomicReplaceAndInPlace) {
   }
 }
 
-// A conf.dat that is there but that this user may not read is told apart from a missing one.
-TEST(ConfigStoreAsUser, UnreadableFileIsNoMissingOne) {
+// One account of a file that failed, the same from the file calls through the parser to the
+// store's report: missing, unreadable with the system's cause (a conf.dat this user may not read
+// is no missing one), or damaged at its line. Each layer adds only what it found itself.
+TEST(ConfigStoreAsUser, EachLayerTellsTheSameFailure) {
   ASSERT_NE(::geteuid(), 0u) << "root reads any file: run through AsOrdinaryUser.sh";
-  CTempDirectory dir;
-  ASSERT_TRUE(dir.Created());
-  const std::string conf = dir.File("conf.dat");
-  WriteFile(conf, kOldFile);
-  ASSERT_EQ(::chmod(conf.c_str(), 0), 0);
-  SetModuleDirectoryForTesting(dir.Path() + "/");
-  ConfigStore store;
-  SSettingsLoad load;
-  store.Load(&load);
-  ResetModuleDirectoryForTesting();
-  EXPECT_TRUE(store.m_serverUrls.empty());
-  EXPECT_EQ(load.user.state, SSettingsFileState::EState::kUnreadable);
-  EXPECT_EQ(load.user.path, conf);
-  EXPECT_EQ(load.user.cause, "Permission denied");
+  using EState = SFileState::EState;
+  struct {
+    const char* name;
+    const char* content;  // null: no file; empty: a directory in its place
+    mode_t mode;
+    EState opened;  // what the file calls say
+    EState loaded;  // what the parser and the store say
+    const char* cause;
+    std::size_t line;
+  } const cases[] = {
+      {"missing", nullptr, 0, EState::kMissing, EState::kMissing, "No such file or directory", 0},
+      {"unreadable", kOldFile, 0, EState::kUnreadable, EState::kUnreadable, "Permission denied", 0},
+      {"a directory", "", 0755, EState::kUnreadable, EState::kUnreadable, "Is a directory", 0},
+      {"damaged", "[USER]\r\nip=a\r\n[USER]\r\n", 0644, EState::kDone, EState::kDamaged, "", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTempDirectory dir;
+    ASSERT_TRUE(dir.Created());
+    const std::string conf = dir.File("conf.dat");
+    if (c.content != nullptr && c.content[0] == '\0') {
+      ASSERT_EQ(::mkdir(conf.c_str(), c.mode), 0);
+    } else if (c.content != nullptr) {
+      WriteFile(conf, c.content);
+      ASSERT_EQ(::chmod(conf.c_str(), c.mode), 0);
+    }
+
+    SFileState opened;
+    const int fd = OpenRegularFileForReading(conf.c_str(), opened);
+    EXPECT_EQ(fd >= 0, c.opened == EState::kDone);
+    if (fd >= 0) CloseFile(fd);
+    EXPECT_EQ(opened.state, c.opened);
+    EXPECT_EQ(opened.path, conf);
+    EXPECT_EQ(opened.cause, c.cause);
+
+    SDOMDoc doc;
+    SFileState parsed;
+    EXPECT_FALSE(doc.LoadFile(conf.c_str(), &parsed));
+    SetModuleDirectoryForTesting(dir.Path() + "/");
+    ConfigStore store;
+    store.m_serverUrls = {"stale"};
+    SSettingsLoad load;
+    store.Load(&load);
+    ResetModuleDirectoryForTesting();
+    EXPECT_TRUE(store.m_serverUrls.empty());
+    for (const SFileState& state : {parsed, load.user}) {
+      EXPECT_EQ(state.state, c.loaded);
+      EXPECT_EQ(state.path, conf);
+      EXPECT_EQ(state.cause, c.cause);
+      EXPECT_EQ(state.line, c.line);
+    }
+  }
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 #include "ConfigStore.h"
 #include "ModuleDirectory.h"
-#include "ModuleDirectoryForTesting.h"
 #include "SavedServers.h"
 #include "TestFiles.h"
 
@@ -47,7 +46,7 @@ class ConfigStoreTest : public testing::Test {
     ConfigStore store;
     store.m_serverUrls = {"stale"};
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(store.Load());
+    store.Load();
     testing::internal::GetCapturedStderr();
     return store.m_serverUrls;
   }
@@ -86,22 +85,87 @@ TEST_F(ConfigStoreTest, LoadTakesFirstPlainIpOfUser) {
        {"http://192.168.1.10/tarvolo", "http://192.168.1.20:81/tarvolo"}},
       {"empty value", "[USER]\r\nip=\r\n", {}},
       {"only separators", "[USER]\nip=;;;\n", {}},
-      {"empty pieces vanish", "[USER]\nip=;;a;;b;\n", {"a", "b"}},
-      {"pieces not trimmed", "[USER]\nip= a ; b\n", {" a ", " b"}},
-      {"first ip counts", "[USER]\nip=a\nip=b\n", {"a"}},
-      {"key case", "[USER]\nIP=a\n", {}},
-      {"section case", "[user]\nip=a\n", {}},
-      {"other section", "[SYSTEM]\nip=a\n", {}},
-      {"bracketed value", "[USER]\nip=[a;b]\n", {}},
-      {"bracketed then plain", "[USER]\nip=[a]\nip=b\n", {"b"}},
-      {"caret escapes decoded", "[USER]\nip=a^Jb;c^^\n", {"a\nb", "c^"}},
+      {"empty pieces vanish", "[USER]\nip=;;http://a;;http://b;\n", {"http://a", "http://b"}},
+      {"blanks around the pieces ignored",
+       "[USER]\nip= http://a ; http://b\n",
+       {"http://a", "http://b"}},
+      {"first ip counts", "[USER]\nip=http://a\nip=http://b\n", {"http://a"}},
+      {"key case", "[USER]\nIP=http://a\n", {}},
+      {"section case", "[user]\nip=http://a\n", {}},
+      {"other section", "[SYSTEM]\nip=http://a\n", {}},
+      {"bracketed value", "[USER]\nip=[http://a;http://b]\n", {}},
+      {"bracketed then plain", "[USER]\nip=[http://a]\nip=http://b\n", {"http://b"}},
+      {"caret escapes decoded",
+       "[USER]\nip=http://a^Jb;http://c^^\n",
+       {"http://a\nb", "http://c^"}},
       {"no USER", "[SYSTEM]\n", {}},
-      {"parse error", "[USER]\nip=a\n[USER]\n", {}},
-      {"byte-order mark", "\xEF\xBB\xBF[USER]\r\nip=a\r\n", {}},
+      {"parse error", "[USER]\nip=http://a\n[USER]\n", {}},
+      {"byte-order mark", "\xEF\xBB\xBF[USER]\r\nip=http://a\r\n", {}},
   };
   for (const auto& c : cases) {
     WriteFile(ConfPath(), c.content);
     EXPECT_EQ(LoadQuietly(), c.expected) << c.name;
+  }
+}
+
+// A list written by hand: blanks around each entry and after "ip=" are ignored (the programs
+// never write them); an entry that is no http:// server address is left out and reported with
+// its file, in the list's order; only the first "ip=" line counts, as the parser has it. A list of
+// thousands of such entries is reported by its first kMostSkippedNamed and a count.
+TEST_F(ConfigStoreTest, HandWrittenListsAreReadTolerantlyAndSkippedEntriesReported) {
+  Urls junk;
+  std::string junkList;
+  for (int i = 0; i < 5000; ++i) {
+    junk.push_back("junk" + std::to_string(i));
+    junkList += junk.back() + ";";
+  }
+  const Urls firstJunk(junk.begin(), junk.begin() + kMostSkippedNamed);
+  struct {
+    const char* name;
+    std::string lines;  // after [USER]
+    Urls expected;
+    Urls named;
+    std::size_t count;
+  } const cases[] = {
+      {"a blank after the separator", "ip=http://a; http://b", {"http://a", "http://b"}, {}, 0},
+      {"a blank after ip=", "ip= http://a", {"http://a"}, {}, 0},
+      {"blanks and tabs around every entry",
+       "ip=\t http://a \t;  http://b\t",
+       {"http://a", "http://b"},
+       {},
+       0},
+      {"an entry of blanks is an empty one",
+       "ip=http://a; \t ;http://b",
+       {"http://a", "http://b"},
+       {},
+       0},
+      {"no http:// server addresses",
+       "ip=ftp://x; 10.0.0.1 ;http://a;HTTP://b;https://c;[d]",
+       {"http://a"},
+       {"ftp://x", "10.0.0.1", "HTTP://b", "https://c", "[d]"},
+       5},
+      {"a second ip= line does not count", "ip=ftp://x\nip=http://a", {}, {"ftp://x"}, 1},
+      {"nor after a good one", "ip=http://a\nip=ftp://x;http://b", {"http://a"}, {}, 0},
+      {"thousands of such entries", "ip=" + junkList + "http://a", {"http://a"}, firstJunk, 5000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(ConfPath(), "[USER]\r\n" + c.lines + "\r\n[SYSTEM]\r\n");
+    ConfigStore store;
+    SSettingsLoad load;
+    testing::internal::CaptureStderr();
+    store.Load(&load);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the store shows nothing itself";
+    EXPECT_EQ(store.m_serverUrls, c.expected);
+    EXPECT_EQ(load.user.state, SFileState::EState::kDone);
+    if (c.count == 0) {
+      EXPECT_TRUE(load.skipped.empty());
+      continue;
+    }
+    ASSERT_EQ(load.skipped.size(), 1u);
+    EXPECT_EQ(load.skipped[0].source, ConfPath());
+    EXPECT_EQ(load.skipped[0].named, c.named);
+    EXPECT_EQ(load.skipped[0].count, c.count);
   }
 }
 
@@ -113,7 +177,7 @@ TEST_F(ConfigStoreTest, LoadWithoutFileGivesEmptyList) {
 // What came of a load, for each program to show as it decides: missing told apart from there
 // but unusable, with the file's path and the cause. The store itself prints nothing.
 TEST_F(ConfigStoreTest, LoadSaysWhatCameOfTheFile) {
-  using EState = SSettingsFileState::EState;
+  using EState = SFileState::EState;
   struct {
     const char* name;
     std::function<void()> arrange;
@@ -136,7 +200,7 @@ TEST_F(ConfigStoreTest, LoadSaysWhatCameOfTheFile) {
     ConfigStore store;
     SSettingsLoad load;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(store.Load(&load));
+    store.Load(&load);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(load.user.state, c.state);
     EXPECT_EQ(load.user.path, ConfPath());
@@ -159,13 +223,13 @@ TEST_F(ConfigStoreTest, UseFileReadsAndWritesThatFileOnly) {
   EXPECT_EQ(store.m_serverUrls.size(), 2u);
   store.m_serverUrls = {"http://10.0.0.5/tarvolo"};
   store.Save();
-  EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kDone);
+  EXPECT_EQ(store.LastSave().state, SFileState::EState::kDone);
   EXPECT_EQ(ReadFile(other), "[USER]\r\nip=http://10.0.0.5/tarvolo\r\n[SYSTEM]\r\n");
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"other.dat"});
 
   store.UseFile(m_dir.File("absent/conf.dat"));
   store.Save();
-  EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kNotWritten);
+  EXPECT_EQ(store.LastSave().state, SFileState::EState::kNotWritten);
   EXPECT_EQ(store.LastSave().path, m_dir.File("absent/conf.dat"));
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"other.dat"});
 }
@@ -173,7 +237,7 @@ TEST_F(ConfigStoreTest, UseFileReadsAndWritesThatFileOnly) {
 TEST_F(ConfigStoreTest, CreateLoadsAndDestroyForgets) {
   WriteFile(ConfPath(), kTwoServersFile);
   EXPECT_EQ(GetConfigStore(), nullptr);
-  EXPECT_TRUE(CreateConfigStore());
+  CreateConfigStore();
   ASSERT_NE(GetConfigStore(), nullptr);
   EXPECT_EQ(GetConfigStore(), g_pConfig);
   EXPECT_EQ(g_pConfig->m_serverUrls.size(), 2u);
@@ -211,9 +275,9 @@ TEST_F(ConfigStoreTest, SaveThenLoad) {
       {{"http://10.0.0.5/tarvolo"}, {"http://10.0.0.5/tarvolo"}},
       {{"http://10.0.0.1/tarvolo", "http://10.0.0.1:81/tarvolo", "http://10.0.0.2/tarvolo"},
        {"http://10.0.0.1/tarvolo", "http://10.0.0.1:81/tarvolo", "http://10.0.0.2/tarvolo"}},
-      {{"a;b", "", "c"}, {"a", "b", "c"}},
-      {{"a^Jb", "c^^"}, {"a\nb", "c^"}},
-      {{"[a", "b]"}, {}},
+      {{"http://a;http://b", "", "http://c"}, {"http://a", "http://b", "http://c"}},
+      {{"http://a^Jb", "http://c^^"}, {"http://a\nb", "http://c^"}},
+      {{"[http://a", "http://b]"}, {}},
   };
   for (const auto& c : cases) {
     SaveServers(c.saved);
@@ -228,9 +292,9 @@ TEST_F(ConfigStoreTest, NewFileTakesUmaskAndOldFileKeepsItsMode) {
   ::umask(previousMask);
 
   ASSERT_EQ(::chmod(ConfPath().c_str(), 0640), 0);
-  SaveServers({"b"});
+  SaveServers({"http://b"});
   EXPECT_EQ(ModeOf(ConfPath()), 0640u);
-  EXPECT_EQ(LoadQuietly(), Urls{"b"});
+  EXPECT_EQ(LoadQuietly(), Urls{"http://b"});
 }
 
 TEST_F(ConfigStoreTest, ReadOnlyFileStaysAsItWas) {
@@ -251,7 +315,7 @@ TEST_F(ConfigStoreTest, UnwritableDirectoryGetsNothing) {
     ConfigStore store;
     store.m_serverUrls = {"a"};
     store.Save();
-    EXPECT_EQ(store.LastSave().state, SSettingsFileState::EState::kNotWritten) << directory;
+    EXPECT_EQ(store.LastSave().state, SFileState::EState::kNotWritten) << directory;
     EXPECT_EQ(store.LastSave().path, m_dir.File(directory) + "conf.dat");
     EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"plain"}) << directory;
     EXPECT_EQ(ReadFile(m_dir.File("plain")), "file");
@@ -293,10 +357,10 @@ TEST_F(ConfigStoreTest, DanglingSymbolicLinkGetsItsTarget) {
   ASSERT_EQ(::symlink("sub/chained.dat", m_dir.File("second").c_str()), 0);
   for (const auto& c : cases) {
     ASSERT_EQ(::symlink(c.linkText.c_str(), ConfPath().c_str()), 0) << c.name;
-    SaveServers({"a"});
+    SaveServers({"http://a"});
     EXPECT_TRUE(std::filesystem::is_symlink(ConfPath())) << c.name;
-    EXPECT_EQ(ReadFile(c.target), "[USER]\r\nip=a\r\n[SYSTEM]\r\n") << c.name;
-    EXPECT_EQ(LoadQuietly(), Urls{"a"}) << c.name;
+    EXPECT_EQ(ReadFile(c.target), "[USER]\r\nip=http://a\r\n[SYSTEM]\r\n") << c.name;
+    EXPECT_EQ(LoadQuietly(), Urls{"http://a"}) << c.name;
     std::filesystem::remove(c.target);
     std::filesystem::remove(ConfPath());
     EXPECT_EQ(ListDirectory(m_dir.Path()), (Names{"second", "sub"})) << c.name;
@@ -346,11 +410,11 @@ TEST_F(ConfigStoreTest, EmptyModuleDirectoryMeansCurrentDirectory) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(m_dir.Path());
   SetModuleDirectoryForTesting("");
-  SaveServers({"a"});
+  SaveServers({"http://a"});
   const Urls loaded = LoadQuietly();
   std::filesystem::current_path(previous);
-  EXPECT_EQ(ReadFile(ConfPath()), "[USER]\r\nip=a\r\n[SYSTEM]\r\n");
-  EXPECT_EQ(loaded, Urls{"a"});
+  EXPECT_EQ(ReadFile(ConfPath()), "[USER]\r\nip=http://a\r\n[SYSTEM]\r\n");
+  EXPECT_EQ(loaded, Urls{"http://a"});
 }
 
 TEST(GetModuleDirectory, IsTheExecutablesDirectoryWithSlash) {

@@ -129,21 +129,21 @@ class SDOMDocFileTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(m_dir.Created()); }
 
-  // Loads path with stderr captured into m_errors and what went wrong into m_failure.
+  // Loads path with stderr captured into m_errors and what came of the file into m_file.
   bool Load(SDOMDoc& doc, const std::string& path) {
-    m_failure = SDOMLoadFailure{};
+    m_file = SFileState{};
     testing::internal::CaptureStderr();
-    const bool bLoaded = doc.LoadFile(path.c_str(), &m_failure);
+    const bool bLoaded = doc.LoadFile(path.c_str(), &m_file);
     m_errors = testing::internal::GetCapturedStderr();
     return bLoaded;
   }
 
   CTempDirectory m_dir;
   std::string m_errors;
-  SDOMLoadFailure m_failure;
+  SFileState m_file;
 };
 
-using EKind = SDOMLoadFailure::EKind;
+using EState = SFileState::EState;
 
 // The file door reads what the text door reads; a parse error names the line that broke the
 // rules and prints nothing: the program decides what to show.
@@ -165,8 +165,8 @@ TEST_F(SDOMDocFileTest, FileReadsLikeItsTextAndReportsTheLineThatBrokeTheRules) 
     EXPECT_EQ(m_errors, "");
     EXPECT_EQ(Dump(fromFile), c->dump);
     if (!c->bLoaded) {
-      EXPECT_EQ(m_failure.kind, EKind::kDamaged);
-      EXPECT_EQ(m_failure.line, failedLine);
+      EXPECT_EQ(m_file.state, EState::kDamaged);
+      EXPECT_EQ(m_file.line, failedLine);
     }
   }
 }
@@ -178,14 +178,14 @@ TEST_F(SDOMDocFileTest, FilesThatCannotBeReadAreToldApart) {
   WriteFile(m_dir.File("plain"), "[a]\n");
   struct {
     const char* name;
-    EKind kind;
+    EState state;
     const char* cause;
   } cases[] = {
-      {"absent.dat", EKind::kMissing, "No such file or directory"},
-      {"dir", EKind::kUnreadable, "Is a directory"},
+      {"absent.dat", EState::kMissing, "No such file or directory"},
+      {"dir", EState::kUnreadable, "Is a directory"},
 #ifndef _WIN32
-      {"plain/conf.dat", EKind::kMissing, "Not a directory"},
-      {"fifo", EKind::kUnreadable, "not a regular file"},
+      {"plain/conf.dat", EState::kMissing, "Not a directory"},
+      {"fifo", EState::kUnreadable, "not a regular file"},
 #endif
   };
 #ifndef _WIN32
@@ -197,8 +197,8 @@ TEST_F(SDOMDocFileTest, FilesThatCannotBeReadAreToldApart) {
     ASSERT_TRUE(doc.LoadText("[old]\n"));
     EXPECT_FALSE(Load(doc, m_dir.File(c.name)));
     EXPECT_EQ(m_errors, "");
-    EXPECT_EQ(m_failure.kind, c.kind);
-    EXPECT_EQ(m_failure.cause, c.cause);
+    EXPECT_EQ(m_file.state, c.state);
+    EXPECT_EQ(m_file.cause, c.cause);
     EXPECT_TRUE(doc.Sections().empty());
   }
   SDOMDoc doc;

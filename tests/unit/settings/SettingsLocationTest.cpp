@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ConfigStore.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "SettingsLocation.h"
 #include "TestFiles.h"
 
@@ -112,7 +112,7 @@ class InstalledCopyTest : public testing::Test {
 
 TEST_F(InstalledCopyTest, FirstSaveMakesTheUsersFolderAndNothingBesideTheProgram) {
   ConfigStore store;
-  EXPECT_TRUE(store.Load());
+  store.Load();
   EXPECT_TRUE(store.m_serverUrls.empty());
   EXPECT_EQ(ListDirectory(m_dir.Path()), Names{"bin"});
 
@@ -154,7 +154,7 @@ std::string Conf(const std::string& joined) {
 // hold, each once; a machine-wide file that cannot be used adds nothing and holds nothing up.
 TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
   using Urls = std::vector<std::string>;
-  using EState = SSettingsFileState::EState;
+  using EState = SFileState::EState;
   const std::string user = m_dir.File("home/cfg/trevask/conf.dat");
   const std::string first = m_dir.File("etc1/trevask/conf.dat");
   const std::string second = m_dir.File("etc2/trevask/conf.dat");
@@ -167,38 +167,74 @@ TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
     EState machineState;
     std::string machinePath;
   } const cases[] = {
-      {"user only", "a;b", nullptr, nullptr, {"a", "b"}, EState::kMissing, ""},
-      {"administrator only", nullptr, "x;y", nullptr, {"x", "y"}, EState::kDone, first},
-      {"both, overlapping", "b;a", "a;c;b;d", nullptr, {"b", "a", "c", "d"}, EState::kDone, first},
-      {"administrator's repeats listed once",
-       "a",
-       "c;c;a;c",
+      {"user only",
+       "http://a;http://b",
        nullptr,
-       {"a", "c"},
+       nullptr,
+       {"http://a", "http://b"},
+       EState::kMissing,
+       ""},
+      {"administrator only",
+       nullptr,
+       "http://x;http://y",
+       nullptr,
+       {"http://x", "http://y"},
        EState::kDone,
        first},
-      {"user's own repeats kept", "a;a", "a", nullptr, {"a", "a"}, EState::kDone, first},
-      {"the first folder with a file counts", "a", nullptr, "z", {"a", "z"}, EState::kDone, second},
-      {"first folder's file wins", "a", "x", "z", {"a", "x"}, EState::kDone, first},
+      {"both, overlapping",
+       "http://b;http://a",
+       "http://a;http://c;http://b;http://d",
+       nullptr,
+       {"http://b", "http://a", "http://c", "http://d"},
+       EState::kDone,
+       first},
+      {"administrator's repeats listed once",
+       "http://a",
+       "http://c;http://c;http://a;http://c",
+       nullptr,
+       {"http://a", "http://c"},
+       EState::kDone,
+       first},
+      {"user's own repeats kept",
+       "http://a;http://a",
+       "http://a",
+       nullptr,
+       {"http://a", "http://a"},
+       EState::kDone,
+       first},
+      {"the first folder with a file counts",
+       "http://a",
+       nullptr,
+       "http://z",
+       {"http://a", "http://z"},
+       EState::kDone,
+       second},
+      {"first folder's file wins",
+       "http://a",
+       "http://x",
+       "http://z",
+       {"http://a", "http://x"},
+       EState::kDone,
+       first},
       {"damaged machine file skipped",
-       "a",
+       "http://a",
        "[USER]\r\n[USER]",
-       "z",
-       {"a"},
+       "http://z",
+       {"http://a"},
        EState::kDamaged,
        first},
       {"unreadable machine file skipped, the next folder not tried",
-       "a",
+       "http://a",
        "/",
-       "z",
-       {"a"},
+       "http://z",
+       {"http://a"},
        EState::kUnreadable,
        first},
       {"damaged user file, administrator's still listed",
        "[USER]\r\n[USER]",
-       "x",
+       "http://x",
        nullptr,
-       {"x"},
+       {"http://x"},
        EState::kDone,
        first},
   };
@@ -232,15 +268,15 @@ TEST_F(InstalledCopyTest, RememberedServersAreTheUsersThenTheAdministrators) {
 TEST_F(InstalledCopyTest, SaveNeverWritesTheMachineWideFile) {
   const std::string machine = m_dir.File("etc1/trevask/conf.dat");
   std::filesystem::create_directories(m_dir.File("etc1/trevask"));
-  WriteFile(machine, Conf("x"));
+  WriteFile(machine, Conf("http://x"));
   ConfigStore store;
   store.Load();
-  store.m_serverUrls = {"n"};
+  store.m_serverUrls = {"http://n"};
   store.Save();
-  EXPECT_EQ(ReadFile(machine), Conf("x"));
-  EXPECT_EQ(ReadFile(m_dir.File("home/cfg/trevask/conf.dat")), Conf("n"));
+  EXPECT_EQ(ReadFile(machine), Conf("http://x"));
+  EXPECT_EQ(ReadFile(m_dir.File("home/cfg/trevask/conf.dat")), Conf("http://n"));
   store.Load();
-  EXPECT_EQ(store.m_serverUrls, (std::vector<std::string>{"n", "x"}));
+  EXPECT_EQ(store.m_serverUrls, (std::vector<std::string>{"http://n", "http://x"}));
 }
 
 }  // namespace

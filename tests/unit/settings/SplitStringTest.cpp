@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "SplitString.h"
+#include "ConfigStore.h"
 
 namespace {
 

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "CaretEscapes.h"
-#include "TrimBlanks.h"
+#include "SDOMDoc.h"
 
 using namespace std::string_literals;
 

@@ -20,7 +20,7 @@
 #include "GatedWebServers.h"
 #include "HttpTestServer.h"
 #include "MainWindowLogic.h"
-#include "ModuleDirectoryForTesting.h"
+#include "ModuleDirectory.h"
 #include "NodeStatusResponders.h"
 #include "PrivateNetwork.h"
 #include "ProbeServer.h"
@@ -203,6 +203,43 @@ TEST_F(WindowLogicTest, WithoutRememberedServersTheListOpensEmpty) {
   ASSERT_TRUE(WaitForRememberedServers());
   EXPECT_TRUE(m_view.Rows().empty());
 }
+
+// A list written by hand, as the store reads it: blanks after "ip=" and around the entries
+// ignored, an entry that is no http:// server address never listed (even one that would answer),
+// and only the first "ip=" line counted.
+struct HandWrittenListCase {
+  const char* name;
+  std::string ipLines;
+  Strings rows;  // top first
+};
+
+class HandWrittenListTest : public WindowLogicTest,
+                            public testing::WithParamInterface<HandWrittenListCase> {};
+
+TEST_P(HandWrittenListTest, ListsWhatTheStoreKeeps) {
+  m_live = {kServerA, kServerB, kServerC, "ftp://127.0.0.31/tarvolo", "127.0.0.33/tarvolo"};
+  ASSERT_TRUE(WriteFile(m_directory.File("conf.dat"),
+                        "[USER]\r\n" + GetParam().ipLines + "\r\n[SYSTEM]\r\n"));
+  CreateConfigStore();
+  m_ui.Run([&] { m_logic.OnInitDialog({0x7F000001}); });
+  ASSERT_TRUE(WaitForRememberedServers());
+  EXPECT_EQ(m_view.Rows(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandWrittenListTest,
+    testing::Values(
+        HandWrittenListCase{
+            "BlankAfterTheSeparator", "ip=" + kServerA + "; " + kServerB, {kServerB, kServerA}},
+        HandWrittenListCase{"BlankAfterIp", "ip= " + kServerA, {kServerA}},
+        HandWrittenListCase{"BlanksAndTabsAroundEach",
+                            "ip=\t" + kServerA + " ;\t" + kServerC + " ",
+                            {kServerC, kServerA}},
+        HandWrittenListCase{"NoServerAddresses",
+                            "ip=ftp://127.0.0.31/tarvolo;" + kServerB + "; 127.0.0.33/tarvolo",
+                            {kServerB}},
+        HandWrittenListCase{"SecondIpLine", "ip=" + kServerA + "\r\nip=" + kServerC, {kServerA}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DoubleClickCase {
   const char* name;

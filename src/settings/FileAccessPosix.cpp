@@ -1,3 +1,4 @@
+// The settings' file calls on a POSIX system.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -8,9 +9,62 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
-#include "FileReplace.h"
+#include "FileAccess.h"
+
+namespace {
+
+using EState = SFileState::EState;
+
+std::string ErrorText(int error) {
+  char buffer[256] = "";
+  // The GNU strerror_r answers its text, which may or may not be in buffer.
+  return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+int FailToOpen(SFileState& state, int error, const char* cause = nullptr) {
+  // ENOTDIR: a file stands where a folder of the path should be, so nothing is there either.
+  state.state = error == ENOENT || error == ENOTDIR ? EState::kMissing : EState::kUnreadable;
+  state.cause = cause != nullptr ? cause : ErrorText(error);
+  return -1;
+}
+
+}  // namespace
+
+int OpenRegularFileForReading(const char* path, SFileState& state) {
+  state = SFileState{};
+  if (path == nullptr) return FailToOpen(state, EINVAL);
+  state.path = path;
+  // O_NONBLOCK so that opening a FIFO does not wait for a writer.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return FailToOpen(state, errno);
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return fd;
+  const int error = errno;
+  const bool bStatted = ::fstat(fd, &status) == 0;
+  ::close(fd);
+  if (!bStatted) return FailToOpen(state, error);
+  return S_ISDIR(status.st_mode) ? FailToOpen(state, EISDIR)
+                                 : FailToOpen(state, 0, "not a regular file");
+}
+
+long ReadFromFile(int fd, char* buffer, std::size_t size, SFileState& state) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<long>(n);
+    const int error = errno;
+    if (error == EINTR) continue;
+    state.state = EState::kUnreadable;
+    state.cause = ErrorText(error);
+    return -1;
+  }
+}
+
+void CloseFile(int fd) {
+  ::close(fd);
+}
 
 namespace {
 

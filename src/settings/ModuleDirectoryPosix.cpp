@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "ExecutablePath.h"
+#include "ModuleDirectory.h"
 
 std::string ReadExecutablePath() {
   constexpr std::size_t kLongestPath = 1 << 16;

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "ExecutablePath.h"
+#include "ModuleDirectory.h"
 #include "WideText.h"
 
 std::string ReadExecutablePath() {

@@ -1,4 +1,5 @@
-// ReplaceFileContents over the Windows file API. The new file is created beside the old one,
+// The settings' file calls over the Windows file API: a file read through a wide path as a C
+// runtime descriptor, and ReplaceFileContents. The new file is created beside the old one,
 // written, flushed to the disk and moved over it with write-through; the folder's permissions
 // are what both files get, as for any file created there.
 //
@@ -7,13 +8,76 @@
 // again for about a second before the save gives up. The new file always has the same name, so a
 // save that failed, or a process that died half-way, leaves at most that one file behind, and the
 // next save takes it over.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <functional>
 
-#include "FileReplace.h"
-#include "FileReplaceForTesting.h"
+#include "FileAccess.h"
 #include "WideText.h"
+
+namespace {
+
+using EState = SFileState::EState;
+
+std::string ErrorText(int error) {
+  char buffer[256] = "";
+  if (::strerror_s(buffer, sizeof buffer, error) != 0) return "error " + std::to_string(error);
+  return buffer;
+}
+
+int FailToOpen(SFileState& state, int error, const char* cause = nullptr) {
+  state.state = error == ENOENT ? EState::kMissing : EState::kUnreadable;
+  state.cause = cause != nullptr ? cause : ErrorText(error);
+  return -1;
+}
+
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+int OpenRegularFileForReading(const char* path, SFileState& state) {
+  state = SFileState{};
+  if (path == nullptr) return FailToOpen(state, EINVAL);
+  state.path = path;
+  const std::wstring widePath = ToWide(path);
+  if (widePath.empty()) return FailToOpen(state, ENOENT);
+  // Binary: the bytes as they are, CR LF included; not inherited by the processes we start.
+  const int fd = ::_wopen(widePath.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    // Windows refuses to open a folder as a file with "access denied"; say what it is.
+    const int error = errno;
+    return IsDirectory(widePath) ? FailToOpen(state, EISDIR) : FailToOpen(state, error);
+  }
+  struct _stat64 status {};
+  if (::_fstat64(fd, &status) == 0 && (status.st_mode & _S_IFMT) == _S_IFREG) return fd;
+  ::_close(fd);
+  return (status.st_mode & _S_IFMT) == _S_IFDIR ? FailToOpen(state, EISDIR)
+                                                : FailToOpen(state, 0, "not a regular file");
+}
+
+long ReadFromFile(int fd, char* buffer, std::size_t size, SFileState& state) {
+  const unsigned int chunk = size > INT_MAX ? INT_MAX : static_cast<unsigned int>(size);
+  const int n = ::_read(fd, buffer, chunk);
+  if (n < 0) {
+    const int error = errno;
+    state.state = EState::kUnreadable;
+    state.cause = ErrorText(error);
+  }
+  return n;
+}
+
+void CloseFile(int fd) {
+  ::_close(fd);
+}
 
 namespace {
 
