@@ -123,15 +123,25 @@ bool SetContainmentOptions(CURL* handle, SProbeTarget* target) {
   return curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, target) == CURLE_OK;
 }
 
+// A handshake takes longer than this only when the link lost a frame of it: the connecting side
+// sends it again after a second.
+constexpr curl_off_t kHandshakeRetryMicroseconds = 1'000'000;
+
 // True when the transfer counts as an answer of a server; response then holds its body.
-// neverConnected: the time ran out before any connection was made.
-bool PerformProbe(CURL* handle, const CProbeAbort& abort, bool& neverConnected) {
+// lostToLink: the time ran out without an HTTP answer, and the link is to blame: no connection
+// was made, or it was made only after its handshake was lost once. A server that accepted at once
+// and then said nothing is not the link's doing.
+bool PerformProbe(CURL* handle, const CProbeAbort& abort, bool& lostToLink) {
   const CURLcode result = curl_easy_perform(handle);
   long responseCode = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
   long connections = 0;
   curl_easy_getinfo(handle, CURLINFO_NUM_CONNECTS, &connections);
-  neverConnected = result == CURLE_OPERATION_TIMEDOUT && connections == 0 && !abort.Requested();
+  curl_off_t connectMicroseconds = 0;
+  curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectMicroseconds);
+  const bool handshakeLost = connectMicroseconds >= kHandshakeRetryMicroseconds;
+  lostToLink = result == CURLE_OPERATION_TIMEDOUT && responseCode == 0 && !abort.Requested() &&
+               (connections == 0 || handshakeLost);
   // A time-out or a broken connection after a 200 still counts: the part received is the answer.
   return responseCode == 200 && result != CURLE_ABORTED_BY_CALLBACK && !abort.Requested();
 }
@@ -139,8 +149,8 @@ bool PerformProbe(CURL* handle, const CProbeAbort& abort, bool& neverConnected) 
 }  // namespace
 
 std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort,
-                        bool* neverConnected) {
-  if (neverConnected != nullptr) *neverConnected = false;
+                        bool* lostToLink) {
+  if (lostToLink != nullptr) *lostToLink = false;
   std::string response;
   CProbeAbort unswitched;  // a probe nobody can abort
   SProbeTarget target;
@@ -154,28 +164,26 @@ std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort
     if (!SetProbeOptions(handle.get(), url, timeoutSeconds, &response) ||
         !SetPlatformOptions(handle.get(), &target) || !SetContainmentOptions(handle.get(), &target))
       return std::string();
-    bool timedOutConnecting = false;
-    const bool succeeded = PerformProbe(handle.get(), *target.abort, timedOutConnecting);
+    bool lost = false;
+    const bool succeeded = PerformProbe(handle.get(), *target.abort, lost);
     handle.reset();
-    if (neverConnected != nullptr) *neverConnected = timedOutConnecting;
+    if (lostToLink != nullptr) *lostToLink = lost;
     if (succeeded) return response;
   } catch (...) {
   }
   return std::string();
 }
 
-std::string ProbeAgainIfNeverConnected(
-    const std::function<std::string(bool& neverConnected)>& probe) {
-  bool neverConnected = false;
-  std::string body = probe(neverConnected);
-  if (body.empty() && neverConnected) body = probe(neverConnected);
+std::string ProbeAgainIfLostToLink(const std::function<std::string(bool& lostToLink)>& probe) {
+  bool lostToLink = false;
+  std::string body = probe(lostToLink);
+  if (body.empty() && lostToLink) body = probe(lostToLink);
   return body;
 }
 
 std::string ProbeServerPatiently(const std::string& url, long timeoutSeconds, CProbeAbort* abort) {
-  return ProbeAgainIfNeverConnected([&](bool& neverConnected) {
-    return ProbeServer(url, timeoutSeconds, abort, &neverConnected);
-  });
+  return ProbeAgainIfLostToLink(
+      [&](bool& lostToLink) { return ProbeServer(url, timeoutSeconds, abort, &lostToLink); });
 }
 
 size_t ProbeWriteCallback(char* data, size_t size, size_t count, void* userdata) {

@@ -11,9 +11,11 @@
 using SweepClock = std::chrono::steady_clock;
 
 // How long the sweep listens after its last round, and after how long an address that has not
-// answered is asked a third time: a margin over the slowest answer seen, within these bounds.
+// answered is asked a third time: a margin over the slowest answer seen, within these bounds. The
+// longest covers an answer whose link-address resolution lost a frame on a slow link: the kernel
+// asks again after a second, and the answer comes some 1.6 s after its request.
 inline constexpr std::chrono::milliseconds kShortestAnswerTime{200};
-inline constexpr std::chrono::milliseconds kLongestAnswerTime{1000};
+inline constexpr std::chrono::milliseconds kLongestAnswerTime{2000};
 // The most requests one address gets in a search: the first, and two more while it is silent.
 inline constexpr int kMostAsksPerAddress = 3;
 

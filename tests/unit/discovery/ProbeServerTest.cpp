@@ -4,14 +4,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "HangGuard.h"
 #include "HttpTestServer.h"
 #include "PrivateNetwork.h"
 #include "ProbeAbort.h"
@@ -157,6 +161,7 @@ class CTestPort {
               connect(m_filler, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
   }
   ~CTestPort() {
+    if (m_taken >= 0) close(m_taken);
     if (m_filler >= 0) close(m_filler);
     if (m_fd >= 0) close(m_fd);
   }
@@ -165,17 +170,43 @@ class CTestPort {
 
   bool Ready() const { return m_ready; }
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + kVersionPath; }
+  // Frees the place: the next handshake connects, and is never answered.
+  void Free() {
+    const int taken = accept(m_fd, nullptr, nullptr);
+    if (taken >= 0) m_taken = taken;
+  }
 
  private:
   int m_fd = -1;
   int m_filler = -1;
+  int m_taken = -1;
   bool m_ready = false;
   unsigned short m_port = 0;
 };
 
-// Only a probe whose connection was never made in its time says so: not a refused one, not one
-// that a server accepted and then left without an answer, not one answered.
-TEST(ProbeServerTest, SaysWhetherItsConnectionWasNeverMade) {
+// The handshakes a listener with a full queue has dropped in this network namespace.
+long ListenDrops() {
+  std::ifstream netstat("/proc/net/netstat");
+  std::string names;
+  std::string values;
+  while (std::getline(netstat, names) && std::getline(netstat, values)) {
+    if (!names.starts_with("TcpExt:")) continue;
+    std::istringstream nameWords(names);
+    std::istringstream valueWords(values);
+    std::string name;
+    std::string value;
+    while (nameWords >> name && valueWords >> value) {
+      if (name == "ListenDrops") return std::stol(value);
+    }
+  }
+  return -1;
+}
+
+// Only a probe the link lost says so: one whose connection was never made in its time, or made
+// only after its handshake was lost once; not a refused one, not one that a server accepted at
+// once and then left without an answer, not one answered.
+TEST(ProbeServerTest, SaysWhetherTheLinkLostIt) {
+  TREVASK_SKIP_UNLESS(InOwnNetworkNamespace(), "needs a network namespace of its own (root)");
   CTestPort unanswered(true);
   CTestPort refused(false);
   ASSERT_TRUE(unanswered.Ready());
@@ -189,7 +220,7 @@ TEST(ProbeServerTest, SaysWhetherItsConnectionWasNeverMade) {
   const struct {
     const char* name;
     std::string url;
-    bool neverConnected;
+    bool lostToLink;
   } cases[] = {
       {"no answer to the connect", unanswered.Url(), true},
       {"refused", refused.Url(), false},
@@ -197,31 +228,47 @@ TEST(ProbeServerTest, SaysWhetherItsConnectionWasNeverMade) {
       {"answered 404", notFound.Url(kVersionPath), false},
   };
   for (const auto& c : cases) {
-    bool neverConnected = !c.neverConnected;
-    EXPECT_EQ(ProbeServer(c.url, 1, nullptr, &neverConnected), "") << c.name;
-    EXPECT_EQ(neverConnected, c.neverConnected) << c.name;
+    bool lostToLink = !c.lostToLink;
+    EXPECT_EQ(ProbeServer(c.url, 1, nullptr, &lostToLink), "") << c.name;
+    EXPECT_EQ(lostToLink, c.lostToLink) << c.name;
   }
+
+  // The first handshake dropped, the second, a second later, accepted and never answered.
+  CTestPort late(true);
+  ASSERT_TRUE(late.Ready());
+  const long dropsBefore = ListenDrops();
+  ASSERT_GE(dropsBefore, 0);
+  bool lostToLink = false;
+  std::thread probe([&] { EXPECT_EQ(ProbeServer(late.Url(), 2, nullptr, &lostToLink), ""); });
+  const auto bound = std::chrono::steady_clock::now() + HangGuard(std::chrono::seconds(10));
+  // The kernel counts the dropped handshake; the next comes a second after it.
+  while (ListenDrops() == dropsBefore && std::chrono::steady_clock::now() < bound) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  late.Free();
+  probe.join();
+  EXPECT_TRUE(lostToLink) << "connected only after its handshake was lost once";
 }
 
-// The rule on its own: tried once more only after a connection that was never made, and the
-// second try's answer is the result.
-TEST(ProbeServerTest, OnlyAProbeThatNeverConnectedIsTriedAgain) {
+// The rule on its own: tried once more only after the link lost it, and the second try's answer
+// is the result.
+TEST(ProbeServerTest, OnlyAProbeTheLinkLostIsTriedAgain) {
   const struct {
     const char* name;
-    std::vector<std::pair<std::string, bool>> tries;  // each try's body and neverConnected
+    std::vector<std::pair<std::string, bool>> tries;  // each try's body and lostToLink
     int expectedTries;
     std::string expected;
   } cases[] = {
       {"answered", {{"1.0", false}}, 1, "1.0"},
       {"refused, or stalled after connecting", {{"", false}}, 1, ""},
-      {"never connected, then answered", {{"", true}, {"1.0", false}}, 2, "1.0"},
-      {"never connected twice", {{"", true}, {"", true}, {"late", false}}, 2, ""},
+      {"lost to the link, then answered", {{"", true}, {"1.0", false}}, 2, "1.0"},
+      {"lost to the link twice", {{"", true}, {"", true}, {"late", false}}, 2, ""},
   };
   for (const auto& c : cases) {
     int tries = 0;
-    const std::string body = ProbeAgainIfNeverConnected([&](bool& neverConnected) {
+    const std::string body = ProbeAgainIfLostToLink([&](bool& lostToLink) {
       const auto& outcome = c.tries.at(static_cast<std::size_t>(tries++));
-      neverConnected = outcome.second;
+      lostToLink = outcome.second;
       return outcome.first;
     });
     EXPECT_EQ(tries, c.expectedTries) << c.name;

@@ -253,7 +253,7 @@ TEST(SweepTest, EveryRequestSaysWhichOfItsAddressItIs) {
 
 // Behind a slow link (answers 600 ms after their request) the hosts at the end of the range are
 // heard: the sweep listens after its last round as long as the slowest answer took, with a
-// margin, but never more than a second.
+// margin, but never longer than its bound.
 TEST(SweepTest, TheTailWaitsForTheSlowestAnswersAndEndsAtItsBound) {
   struct STailCase {
     const char* name;
@@ -261,7 +261,7 @@ TEST(SweepTest, TheTailWaitsForTheSlowestAnswersAndEndsAtItsBound) {
     bool lastHostHeard;
   } cases[] = {
       {"slow link", 600ms, true},
-      {"slower than the tail", 1500ms, false},
+      {"slower than the tail", kLongestAnswerTime + 500ms, false},
   };
   for (const STailCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -279,7 +279,7 @@ TEST(SweepTest, TheTailWaitsForTheSlowestAnswersAndEndsAtItsBound) {
 TEST(SweepTest, AStopEndsTheTailAtOnce) {
   CSimulatedLink link;
   link.AddHost(kNet0 + 20, {900ms, {}});
-  link.StopAt(254 * 20ms + 100ms);  // in the tail, which lasts about 1.4 s after the last round
+  link.StopAt(254 * 20ms + 100ms);  // in the tail, which lasts over a second after the last round
   const CSweepTargets targets = OneNetwork();
   EXPECT_FALSE(RunSweep(targets, link));
   EXPECT_EQ(link.Elapsed(), 254 * 20ms + 100ms);
