@@ -295,7 +295,7 @@ std::string FinderUsage() {
          "                      a sweep takes 254 rounds\n"
          "      --fast          no wait per round: ask every address as fast as the\n"
          "                      rate allows, then listen for late answers as long as\n"
-         "                      the answers seen took (0.2 to 1 s)\n"
+         "                      the answers seen took (0.2 to 2 s)\n"
          "      --rate N        send at most N requests a second in all\n"
          "                      (" +
          std::to_string(kMinSendRate) + " to " + std::to_string(kMaxSendRate) + ", default " +
