@@ -79,7 +79,6 @@ void CSearch::ReceiveOne() {
   // no stream of datagrams can grow the queue or keep the workers busy.
   if (!m_bSearching || !m_run->input.targets.Contains(sender)) return;
   SSearchRun& run = *m_run;
-  if (sender == run.m_strLastResponder) return;
   const std::size_t size = static_cast<std::size_t>(received);
   // Which of its requests the answer names: the sweep learns from it whether the link loses
   // datagrams. Any datagram counts as an answer, one that names none too.
@@ -89,12 +88,14 @@ void CSearch::ReceiveOne() {
   std::uint8_t& answered = run.m_answeredAsks[sender];
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << ask);
   const bool first = answered == 0;
-  if ((answered & bit) != 0) return;
+  const bool news = (answered & bit) == 0;
   answered |= bit;
   Ipv4Addr address = 0;
   ParseIpv4(sender, address);
-  if (!first) {
-    // Each host is queued and probed once, however often it answers.
+  // Each host is queued and probed once, however often it answers, and a repeat of the last
+  // answer queued ends no wait; the sweep still hears which request each answer names.
+  if (!first || sender == run.m_strLastResponder) {
+    if (!news) return;
     std::lock_guard<std::mutex> lock(run.m_csPending);
     run.m_answers.push_back({address, SweepClock::now(), ask});
     return;

@@ -150,7 +150,6 @@ void CSweepSchedule::Heard(Ipv4Addr address, SweepClock::time_point when, int as
   const bool known = ask >= 1 && ask <= host.asks;
   const std::uint8_t bit = known ? AnswerBit(ask) : kAnswerNamedNoRequest;
   if ((host.answered & bit) != 0) return;
-  if (host.answered == 0 && known && ask > 1) m_answeredLater.push_back(index);
   host.answered |= bit;
   // From the request it answers; an answer read before that request was noted took no time.
   const std::uint32_t at = Since(when);
@@ -160,9 +159,13 @@ void CSweepSchedule::Heard(Ipv4Addr address, SweepClock::time_point when, int as
 
 bool CSweepSchedule::LossSeen(SweepClock::time_point now) const {
   const std::uint32_t nowMs = Since(now);
-  return std::any_of(m_answeredLater.begin(), m_answeredLater.end(), [&](std::size_t index) {
-    const SHost& host = m_hosts[index];
-    return (host.answered & AnswerBit(1)) == 0 && nowMs >= host.askedAt[0] + ToMs(AnswerTime());
+  const std::uint32_t answerMs = ToMs(AnswerTime());
+  const std::uint8_t both = AnswerBit(1) | AnswerBit(2);
+  // A host asked twice answers both requests over a link that loses nothing; one of the two
+  // answered and not the other, once both had their time, is a datagram the link lost.
+  return std::any_of(m_hosts.begin(), m_hosts.end(), [&](const SHost& host) {
+    const std::uint8_t pair = host.answered & both;
+    return host.asks >= 2 && pair != 0 && pair != both && nowMs >= host.askedAt[1] + answerMs;
   });
 }
 

@@ -37,9 +37,9 @@ struct SSweepRequest {
 // most two per round. A request again goes only to an address not heard from when it is sent.
 //
 // Within that pace there is room for a third request only where a host answered. When the
-// answers show that the link loses datagrams (a host answered a later request of its own but
-// never its first), the sweep gives every silent address its third request after the last round
-// (AskingAgain).
+// answers show that the link loses datagrams (a host asked twice answered one request and not
+// the other), the sweep gives every silent address its third request after the last round
+// (AskEverySilentAddressAgain).
 class CSweepSchedule {
  public:
   explicit CSweepSchedule(const CSweepTargets& targets);
@@ -58,8 +58,8 @@ class CSweepSchedule {
   // not say. It is not asked again, and the time the answer took counts for the answer time.
   void Heard(Ipv4Addr address, SweepClock::time_point when, int ask);
 
-  // True when some host answered only a later request of its own, though its first is older than
-  // the answer time: the link lost a request or an answer.
+  // True when some host asked twice answered only one of the two requests, though both are
+  // older than the answer time: the link lost a request or an answer.
   bool LossSeen(SweepClock::time_point now) const;
   // From now on the third requests are awaited like the others (TailEnd).
   void AskEverySilentAddressAgain() { m_bAwaitThirds = true; }
@@ -110,6 +110,4 @@ class CSweepSchedule {
   bool m_bAnySent = false;
   bool m_bAwaitThirds = false;
   std::uint32_t m_lastAwaitedAsk = 0;
-  // Hosts whose first answer named a later request of theirs: the evidence of loss.
-  std::vector<std::size_t> m_answeredLater;
 };

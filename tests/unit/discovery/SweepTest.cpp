@@ -237,6 +237,31 @@ TEST(SweepTest, ASilentAddressIsAskedAgainAtMostTwice) {
   }
 }
 
+// The link is seen to lose datagrams when a host asked twice answers one request and not the
+// other; then every silent address gets a third request. A slow link that loses nothing (both
+// answered) costs no third requests.
+TEST(SweepTest, EverySilentAddressIsAskedAThirdTimeOnlyOnALinkSeenToLose) {
+  const struct {
+    const char* name;
+    std::set<int> witnessLost;
+    int requestsToSilent;
+  } cases[] = {
+      {"slow, nothing lost", {}, 2},
+      {"the first lost", {1}, 3},
+      {"the second lost", {2}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSimulatedLink link;
+    link.AddHost(kNet0 + 10, {600ms, {}});
+    link.AddHost(kNet0 + 50, {600ms, c.witnessLost});
+    const CSweepTargets targets = OneNetwork();
+    ASSERT_TRUE(RunSweep(targets, link));
+    EXPECT_EQ(link.RequestsTo(kNet0 + 200), c.requestsToSilent);
+    EXPECT_EQ(link.RequestsTo(kNet0 + 10), 2) << "asked again before its slow answer came";
+  }
+}
+
 // Each request says which request to its address it is, so that its answer can tell; the first
 // one to every address is the same request for all.
 TEST(SweepTest, EveryRequestSaysWhichOfItsAddressItIs) {
