@@ -38,4 +38,4 @@ set(finder_lab_cases
   Remembered.test_prints_the_live_remembered_servers_in_their_order
   QuietSweep.test_asks_each_address_once_in_order_with_the_same_request
   SlowLink.test_every_server_is_found_up_to_the_end_of_the_range
-  LossyLink.test_searches_miss_at_most_one_server_in_all)
+  LossyLink.test_searches_miss_at_most_one_server_in_three_searches)

@@ -49,16 +49,21 @@ class WindowSearchTest : public DialogFixture {
         std::chrono::seconds(120));
   }
 
+  // One server on the network: 127.0.0.7 answers the sweep and serves the version file.
+  void ServeOneServer() {
+    ASSERT_TRUE(m_nodeStatus.Add("127.0.0.7", EAnswer::kNodeStatus));
+    ASSERT_TRUE(m_nodeStatus.Start());
+    m_server.ServeStatus(kVersionPath, 200, "1.0.0.1");
+    ASSERT_TRUE(m_server.Start("127.0.0.7", 80));
+  }
+
   CNodeStatusResponders m_nodeStatus;
+  CHttpTestServer m_server;
   std::string m_storedBefore;
 };
 
 TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
-  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.7", EAnswer::kNodeStatus));
-  ASSERT_TRUE(m_nodeStatus.Start());
-  CHttpTestServer server;
-  server.ServeStatus(kVersionPath, 200, "1.0.0.1");
-  ASSERT_TRUE(server.Start("127.0.0.7", 80));
+  ServeOneServer();
 
   CTREVASKDlg& dialog = Open();
   CEnableRecorder switched(dialog);
@@ -82,11 +87,7 @@ TEST_F(WindowSearchTest, FindsTheServerListsSavesAndOpensIt) {
 // failure again and starts no search; once it is free, the next start binds it, the window
 // watches the new socket, and the search finds the server.
 TEST_F(WindowSearchTest, AStartTriesThePortAgainAndSearchesOnceItIsFree) {
-  ASSERT_TRUE(m_nodeStatus.Add("127.0.0.7", EAnswer::kNodeStatus));
-  ASSERT_TRUE(m_nodeStatus.Start());
-  CHttpTestServer server;
-  server.ServeStatus(kVersionPath, 200, "1.0.0.1");
-  ASSERT_TRUE(server.Start("127.0.0.7", 80));
+  ServeOneServer();
   auto other = std::make_unique<CUDP>();
   ASSERT_TRUE(other->Create(kSearchLocalPort));
 

@@ -46,6 +46,28 @@ class CModuleDirectoryForTest {
   CModuleDirectoryForTest& operator=(const CModuleDirectoryForTest&) = delete;
 };
 
+// One server on the network, with the settings in a directory of its own: 127.0.0.1 answers the
+// sweep and serves the version file. Wine binds a UDP socket given one address to all of them,
+// and its answers then come from the address the route picks, which is this one.
+class COneServerOnLoopback {
+ public:
+  COneServerOnLoopback() : m_settings(m_directory.Path() + "\\") {
+    m_web.ServeStatus(kVersionPath, 200, "1.0");
+    m_ready = m_directory.Created() &&
+              m_nodeStatus.Add("127.0.0.1", CNodeStatusResponders::EAnswer::kNodeStatus) &&
+              m_nodeStatus.Start() && m_web.Start("127.0.0.1", 80);
+  }
+  bool Ready() const { return m_ready; }
+  static constexpr const char* kUrl = "http://127.0.0.1/tarvolo";
+
+ private:
+  CTempDirectory m_directory;
+  CModuleDirectoryForTest m_settings;
+  CNodeStatusResponders m_nodeStatus;
+  CHttpTestServer m_web;
+  bool m_ready = false;
+};
+
 class Win32SearchWindowTest : public testing::Test {
  protected:
   // Enter on "开始查找", which has the focus when the window opens.
@@ -92,19 +114,11 @@ TEST_F(Win32SearchWindowTest, StartSwitchesTheControlsAndStopGivesThemBackWithTh
 // socket's notification, the worker lists the server through the window's call, and the completion
 // saves it and, being the only one, opens it.
 TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork) {
-  CTempDirectory directory;
-  ASSERT_TRUE(directory.Created());
-  const CModuleDirectoryForTest settings(directory.Path() + "\\");
-  // 127.0.0.1: Wine binds a UDP socket given one address to all of them, and its answers then
-  // come from the address the route picks, which is this one.
-  CNodeStatusResponders nodeStatus;
-  CHttpTestServer web;
-  web.ServeStatus(kVersionPath, 200, "1.0");
-  ASSERT_TRUE(nodeStatus.Add("127.0.0.1", CNodeStatusResponders::EAnswer::kNodeStatus) &&
-              nodeStatus.Start() && web.Start("127.0.0.1", 80));
+  const COneServerOnLoopback network;
+  ASSERT_TRUE(network.Ready());
   StartSearchWithEnter();
   EXPECT_TRUE(m_window.Pump([&] { return IsWindowEnabled(m_window.Item(1000)) != FALSE; }));
-  const std::string url = "http://127.0.0.1/tarvolo";
+  const std::string url = COneServerOnLoopback::kUrl;
   EXPECT_EQ(ServerRows(m_window.Window()), (Strings{url}));
   EXPECT_EQ(ServerRows(m_window.Window(), 1), (Strings{written::kVisitAction}));
   EXPECT_EQ(TopLogLine(m_window.Item(1001)), written::kSearchComplete);
@@ -117,14 +131,8 @@ TEST_F(Win32SearchWindowTest, ASearchListsSavesAndOpensTheOneServerOnTheNetwork)
 // says so again and starts no search; once it has gone, the next start binds the port, the window
 // watches the new socket, and the search finds the server.
 TEST(Win32SecondCopyTest, AStartTriesThePortAgainAndSearchesOnceItIsFree) {
-  CTempDirectory directory;
-  ASSERT_TRUE(directory.Created());
-  const CModuleDirectoryForTest settings(directory.Path() + "\\");
-  CNodeStatusResponders nodeStatus;
-  CHttpTestServer web;
-  web.ServeStatus(kVersionPath, 200, "1.0");
-  ASSERT_TRUE(nodeStatus.Add("127.0.0.1", CNodeStatusResponders::EAnswer::kNodeStatus) &&
-              nodeStatus.Start() && web.Start("127.0.0.1", 80));
+  const COneServerOnLoopback network;
+  ASSERT_TRUE(network.Ready());
   auto holder = std::make_unique<CUDP>();
   ASSERT_TRUE(holder->Create(4321));
   CWindowFixture window;
@@ -141,8 +149,8 @@ TEST(Win32SecondCopyTest, AStartTriesThePortAgainAndSearchesOnceItIsFree) {
   window.PressKey(VK_RETURN);
   ASSERT_FALSE(IsWindowEnabled(window.Item(1000)));
   EXPECT_TRUE(window.Pump([&] { return IsWindowEnabled(window.Item(1000)) != FALSE; }));
-  EXPECT_EQ(ServerRows(window.Window()), (Strings{"http://127.0.0.1/tarvolo"}));
-  EXPECT_EQ(SavedServers(), (Strings{"http://127.0.0.1/tarvolo"}));
+  EXPECT_EQ(ServerRows(window.Window()), (Strings{COneServerOnLoopback::kUrl}));
+  EXPECT_EQ(SavedServers(), (Strings{COneServerOnLoopback::kUrl}));
   EXPECT_EQ(window.shell.messages.size(), 2u);
 }
 
