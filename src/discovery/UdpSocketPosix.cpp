@@ -3,11 +3,6 @@
 #include "SocketCalls.h"
 #include "UdpSocket.h"
 
-namespace {
-// Room for the requests of eight networks for several seconds of unresolved addresses.
-constexpr int kSendBufferBytes = 4 * 1024 * 1024;
-}  // namespace
-
 CUDP::~CUDP() {
   if (IsOpen()) CloseSocket(m_socket);
 }
@@ -22,12 +17,9 @@ bool CUDP::Create(unsigned short localPort) {
     CloseSocket(fd);
     return false;
   }
-  // A request to an address that nobody holds on a local link waits in the kernel for address
-  // resolution, about 3 s, and counts against the send buffer until it is dropped. A sweep of
-  // several networks sends enough of them to fill the default buffer, and every send would then
-  // block for seconds; a larger buffer holds them. The kernel cuts the size to its own limit
-  // (net.core.wmem_max); a failure leaves the default.
-  const int sendBuffer = kSendBufferBytes;
+  // Every send would otherwise block for seconds once the requests waiting for address
+  // resolution fill the default buffer (net.core.wmem_max caps it); a failure leaves the default.
+  const int sendBuffer = kSearchSendBufferBytes;
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
   m_socket = fd;
   return true;

@@ -8,6 +8,10 @@
 
 namespace {
 
+// How long a send waits for room in a full buffer: requests waiting for address resolution leave
+// it within about three seconds.
+constexpr long kLongestFullBufferWaitSeconds = 4;
+
 SOCKET AsSocket(NativeSocket socket) {
   return static_cast<SOCKET>(socket);
 }
@@ -44,6 +48,10 @@ bool CUDP::Create(unsigned short localPort) {
     return false;
   }
   IgnorePortUnreachable(socket);
+  // As on other systems: room for the requests waiting for address resolution.
+  const int sendBuffer = kSearchSendBufferBytes;
+  ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&sendBuffer),
+               sizeof sendBuffer);
   m_socket = created;
   return true;
 }
@@ -53,9 +61,20 @@ int CUDP::SendTo(const void* data, std::size_t len, unsigned short port,
   if (!IsOpen()) return -1;
   sockaddr_in target;
   if (!ParseIpv4Address(address, port, target)) return -1;
-  const int sent =
-      ::sendto(AsSocket(m_socket), static_cast<const char*>(data), static_cast<int>(len), 0,
-               reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  const auto send = [&] {
+    return ::sendto(AsSocket(m_socket), static_cast<const char*>(data), static_cast<int>(len), 0,
+                    reinterpret_cast<const sockaddr*>(&target), sizeof target);
+  };
+  int sent = send();
+  // The socket does not block: a full buffer is waited for as a blocking socket waits for it,
+  // long enough for the requests waiting for address resolution to go or be dropped.
+  if (sent == SOCKET_ERROR && ::WSAGetLastError() == WSAEWOULDBLOCK) {
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(AsSocket(m_socket), &writable);
+    timeval wait{kLongestFullBufferWaitSeconds, 0};
+    if (::select(0, nullptr, &writable, nullptr, &wait) == 1) sent = send();
+  }
   return sent == SOCKET_ERROR ? -1 : sent;
 }
 
