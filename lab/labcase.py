@@ -60,15 +60,25 @@ def lossy_searches():
     return int(text) if text.isdigit() and 1 <= int(text) <= 100 else LOSSY_SEARCHES
 
 
+def host_of(url):
+    """The address of a server URL: http://ADDRESS[:81]/tarvolo."""
+    return url.split("//", 1)[1].split("/", 1)[0].split(":", 1)[0]
+
+
 def assert_few_missed(test, searches, expected):
     """searches: the servers each search found. Each lists only servers of the lab, each once;
     prints how many of all were missed, and fails when that is more than one server for every
-    three searches (MISSES_ALLOWED_PER_SEARCH), at least one in all."""
+    three searches (MISSES_ALLOWED_PER_SEARCH), at least one in all. A host that serves the
+    version file on both ports is found by either URL: when the link loses the port-80 probe, the
+    port-81 one may answer."""
     missed = []
+    hosts = {host_of(url) for url in expected}
     for number, found in enumerate(searches, 1):
         test.assertEqual(len(found), len(set(found)), f"search {number} listed twice: {found}")
-        test.assertLessEqual(set(found), set(expected), f"search {number} found strangers")
-        missed += [(number, url) for url in expected if url not in found]
+        test.assertLessEqual({host_of(url) for url in found}, hosts,
+                             f"search {number} found strangers: {found}")
+        found_hosts = {host_of(url) for url in found}
+        missed += [(number, url) for url in expected if host_of(url) not in found_hosts]
     print(f"{len(missed)} of {len(searches) * len(expected)} servers missed in {len(searches)} "
           f"searches: {missed}", file=sys.stderr)
     allowed = max(1, int(len(searches) * MISSES_ALLOWED_PER_SEARCH))
