@@ -256,6 +256,25 @@ class LossyLink(FinderCase):
         assert_few_missed(self, searches, self.lab.expected())
 
 
+class NoSweep(FinderCase):
+    # A web server that answers no node-status request, as many Windows servers answer none.
+    hosts = ("silent", "web80")
+
+    def test_a_server_that_answers_no_node_status_request_is_probed_by_its_address(self):
+        finder = self.finder()
+        silent = self.lab.address("silent")
+        status, printed, stderr = finder.run(silent)
+        self.assertEqual((status, printed), (1, []), stderr)
+        # The addresses named are probed over HTTP at once; nothing is asked over NetBIOS.
+        web80 = self.lab.address("web80")
+        status, printed, stderr = finder.run("--no-sweep", silent, web80)
+        self.assertEqual(status, 0, stderr)
+        self.assertEqual(sorted(printed), sorted([f"http://{silent}/tarvolo",
+                                                  f"http://{web80}/tarvolo"]))
+        self.assertNotIn("request from", self.lab.log("web80", "netbios"),
+                         "web80 is asked nothing over NetBIOS")
+
+
 class Statuses(FinderCase):
     hosts = ("notfound", "noweb", "empty200", "silent")
 
