@@ -122,7 +122,7 @@ class QuietSweep(LabCase):
     def test_asks_each_address_once_in_order_with_the_same_request(self):
         with Capture(self.lab, self.work / "requests.txt", ["--every"]) as capture:
             client, _ = self.search_the_lab()
-        labcase.assert_first_requests_as_before(self, capture.records, self.lab)
+        labcase.assert_first_requests_as_before(self, capture, self.lab)
         code, _ = self.close(client)
         self.assert_clean_exit(client, code)
 

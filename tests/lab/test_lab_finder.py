@@ -226,7 +226,7 @@ class QuietSweep(FinderCase):
             status, printed, stderr = self.finder().run()
         self.assertEqual(status, 0, stderr)
         self.assert_found_exactly(printed, self.lab.expected())
-        assert_first_requests_as_before(self, capture.records, self.lab)
+        assert_first_requests_as_before(self, capture, self.lab)
 
 
 class SlowLink(FinderCase):
