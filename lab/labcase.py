@@ -90,9 +90,11 @@ def assert_first_requests_as_before(test, capture, lab):
     --every). Each address of the /24 is first asked in order, from .1 to .254, whatever is asked
     again after; every datagram goes from the search's port, the first one to each address is the
     node-status request as it always was, one asked again the same with its number; no address
-    gets more than three; a host that answers is asked once, unless its round's wait ran out (the
-    next address was first asked a whole wait after it): on a busy machine the program may not
-    have read an answer by then, and asking again is then what it must do."""
+    gets more than three; a host that answers is asked once. On a machine so busy that the
+    program had not read an answer when its round's wait ran out (the next address was first
+    asked a whole wait after it), asking again is what it must do; and each following host that
+    answers may then be asked again too, as that late answer cut its round short before its own
+    was read."""
     net = lab.address("client").rsplit(".", 1)[0]
     first, first_at, datagrams = [], {}, {}
     for (when, _), (address, kind, *datagram) in zip(capture.requests, capture.records):
@@ -109,12 +111,16 @@ def assert_first_requests_as_before(test, capture, lab):
             first_at[address] = when
     test.assertEqual(first, [f"{net}.{host}" for host in range(1, 255)],
                      "the first request to each address, in order")
-    # The capture stamps frames on the wire, a little after the program sent them.
-    wait_ran_out = {address: first_at[after] - first_at[address] >= labrun.ROUND_WAIT_S - 0.002
-                    for address, after in zip(first, first[1:])}
-    answering = lab.answering_hosts()
+    answering = set(lab.answering_hosts())
+    late_read, previous_late = set(), False
+    for address, after in zip(first, first[1:]):
+        # The capture stamps frames on the wire, a little after the program sent them.
+        wait_ran_out = first_at[after] - first_at[address] >= labrun.ROUND_WAIT_S - 0.002
+        previous_late = address in answering and (wait_ran_out or previous_late)
+        if previous_late:
+            late_read.add(address)
     test.assertEqual({address: datagrams.get(address, 0) for address in answering},
-                     {address: datagrams.get(address, 0) if wait_ran_out.get(address) else 1
+                     {address: datagrams.get(address, 0) if address in late_read else 1
                       for address in answering}, "requests to each host that answers")
 
 

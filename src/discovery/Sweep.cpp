@@ -16,7 +16,7 @@ ESweepEnd CSweep::Run() {
   std::chrono::milliseconds wait{0};
   for (std::size_t round = 0; round < m_targets.LongestNetwork(); ++round) {
     NoteAnswers();
-    const std::vector<SSweepRequest> requests = m_schedule.PassRound(round, m_io.Now(), wait);
+    const std::vector<SSweepRequest> requests = m_schedule.PassRound(round, m_io.Now());
     std::optional<SweepClock::time_point> firstSent;
     Ipv4Addr opening = 0;
     if (!SendRound(requests, firstSent, opening)) return ESweepEnd::kStopped;
@@ -86,7 +86,7 @@ bool CSweep::SendRoundAgain(SweepClock::time_point tailEnd, std::chrono::millise
   const SweepClock::time_point now = m_io.Now();
   std::optional<SweepClock::time_point> firstSent;
   Ipv4Addr opening = 0;
-  if (!SendRound(m_schedule.TailRound(now, tailEnd, wait), firstSent, opening)) return false;
+  if (!SendRound(m_schedule.TailRound(now, tailEnd), firstSent, opening)) return false;
   nextRound = now + std::max(wait, std::chrono::milliseconds(1));
   return true;
 }

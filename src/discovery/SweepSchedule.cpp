@@ -62,8 +62,6 @@ bool CSweepSchedule::NextAgain(SNetwork& network, SweepClock::time_point now, bo
       continue;
     }
     if (candidate - network.firstIndex >= m_round) break;  // asked in this very round
-    // Its answer may still be on its way when another host's answer cut its round short.
-    if (Since(now) < m_hosts[candidate].askedAt[0] + m_roundWaitMs) break;
     network.askedOnce.pop_front();
     host = candidate;
     return true;
@@ -88,14 +86,13 @@ SSweepRequest CSweepSchedule::RequestAgain(const SNetwork& network, std::size_t 
           m_hosts[host].asks + 1};
 }
 
-std::vector<SSweepRequest> CSweepSchedule::PassRound(std::size_t round, SweepClock::time_point now,
-                                                     std::chrono::milliseconds wait) {
+std::vector<SSweepRequest> CSweepSchedule::PassRound(std::size_t round,
+                                                     SweepClock::time_point now) {
   if (!m_started) {
     m_started = true;
     m_start = now;
   }
   m_round = round;
-  m_roundWaitMs = ToMs(std::max(wait, Milliseconds(0)));
   std::vector<SSweepRequest> requests;
   for (const SNetwork& network : m_networks) {
     if (round < network.hosts.Size()) {
@@ -110,10 +107,8 @@ std::vector<SSweepRequest> CSweepSchedule::PassRound(std::size_t round, SweepClo
 }
 
 std::vector<SSweepRequest> CSweepSchedule::TailRound(SweepClock::time_point now,
-                                                     SweepClock::time_point tailEnd,
-                                                     std::chrono::milliseconds wait) {
+                                                     SweepClock::time_point tailEnd) {
   m_round = m_hosts.size() + 1;
-  m_roundWaitMs = ToMs(std::max(wait, Milliseconds(0)));
   // A third request whose answer would come after the tail only costs the network a datagram.
   const bool thirdsInTime = now + AnswerTime() <= tailEnd;
   std::vector<SSweepRequest> requests;

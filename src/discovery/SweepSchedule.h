@@ -29,9 +29,8 @@ struct SSweepRequest {
 // Who the sweep asks when, decided without a clock or a socket of its own: the times are handed
 // in. The first request to every address goes in its round, host 1 of every network, host 2 of
 // every network and so on, as the sweep has always sent them. An address that has not answered
-// is asked again, at most twice: the second time in a later round once its first request has had
-// a whole round's wait (a round that another host's answer cut short gave it less), so that one
-// lost datagram, a request or its answer, does not lose a host; the third time once the answer time
+// is asked again, at most twice: the second time a round after the first, so that one lost
+// datagram, a request or its answer, does not lose a host; the third time once the answer time
 // (a margin over the slowest answer seen) has passed since the second. Each network gets at most
 // one such request in a round beside its first one, so that no network gets more than two
 // requests per wait, and second requests go before third ones; after the last round it gets at
@@ -47,14 +46,11 @@ class CSweepSchedule {
 
   // The requests of the pass's round `round`: the first request of host `round` of every network
   // that has one, in the networks' order, then at most one request again per network that is due.
-  // wait is the rounds' wait, which an address's first request has before it is asked again.
-  std::vector<SSweepRequest> PassRound(std::size_t round, SweepClock::time_point now,
-                                       std::chrono::milliseconds wait);
+  std::vector<SSweepRequest> PassRound(std::size_t round, SweepClock::time_point now);
   // A round after the pass: at most two requests again per network that are due now; a third
   // request only when its answer can still come before tailEnd (the second ones go in any case:
   // the tail waits for them).
-  std::vector<SSweepRequest> TailRound(SweepClock::time_point now, SweepClock::time_point tailEnd,
-                                       std::chrono::milliseconds wait);
+  std::vector<SSweepRequest> TailRound(SweepClock::time_point now, SweepClock::time_point tailEnd);
 
   // The request went out at `when` (a request that could not be sent is not reported).
   void Sent(const SSweepRequest& request, SweepClock::time_point when);
@@ -110,7 +106,6 @@ class CSweepSchedule {
   SweepClock::time_point m_start{};
   // The pass's current round; a second request waits until a later one. After the pass: past all.
   std::size_t m_round = 0;
-  std::uint32_t m_roundWaitMs = 0;  // and until its first request has had the rounds' wait
   std::uint32_t m_slowestAnswer = 0;
   bool m_bAnySent = false;
   bool m_bAwaitThirds = false;

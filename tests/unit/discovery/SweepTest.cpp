@@ -237,22 +237,6 @@ TEST(SweepTest, ASilentAddressIsAskedAgainAtMostTwice) {
   }
 }
 
-// An address whose round was cut short by another host's answer is not asked again before its
-// first request has had a whole wait: its own answer may still be on its way. One whose round's
-// wait ran out is asked in the next round.
-TEST(SweepTest, AnAddressIsAskedAgainOnlyOnceItsFirstRequestHadAWholeWait) {
-  CSimulatedLink link;
-  link.AddHost(kNet0 + 10, {25ms, {}});  // its answer ends the wait of .11's round
-  link.AddHost(kNet0 + 11, {8ms, {}});   // answers in .12's round, 8 ms after its request
-  const CSweepTargets targets = OneNetwork();
-  ASSERT_TRUE(RunSweep(targets, link));
-  EXPECT_EQ(link.RequestsTo(kNet0 + 11), 1);
-  EXPECT_EQ(link.RequestsTo(kNet0 + 10), 2) << "its wait ran out before its answer came";
-  const std::vector<Ms> silent = link.RequestTimesTo(kNet0 + 12);
-  ASSERT_EQ(silent.size(), 2u);
-  EXPECT_GE(silent[1] - silent[0], 20ms);
-}
-
 // The link is seen to lose datagrams when a host asked twice answers one request and not the
 // other; then every silent address gets a third request. A slow link that loses nothing (both
 // answered) costs no third requests.
