@@ -11,7 +11,6 @@ from pathlib import Path
 import labrun
 
 SWEPT_ADDRESSES = 254  # .1 to .254 of the lab's one /24, the client's own included
-WAIT_PER_ADDRESS_S = 0.020
 
 
 def argument_parser(description):

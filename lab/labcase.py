@@ -112,12 +112,12 @@ def assert_first_requests_as_before(test, capture, lab):
     test.assertEqual(first, [f"{net}.{host}" for host in range(1, 255)],
                      "the first request to each address, in order")
     answering = set(lab.answering_hosts())
-    late_read, previous_late = set(), False
+    late_read, late = set(), False
     for address, after in zip(first, first[1:]):
         # The capture stamps frames on the wire, a little after the program sent them.
         wait_ran_out = first_at[after] - first_at[address] >= labrun.ROUND_WAIT_S - 0.002
-        previous_late = address in answering and (wait_ran_out or previous_late)
-        if previous_late:
+        late = address in answering and (wait_ran_out or late)
+        if late:
             late_read.add(address)
     test.assertEqual({address: datagrams.get(address, 0) for address in answering},
                      {address: datagrams.get(address, 0) if address in late_read else 1

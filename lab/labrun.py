@@ -34,7 +34,8 @@ NODE_STATUS_REQUEST = bytes.fromhex("0000 0010 0001 0000 0000 0000 20" + "434b" 
                                     "00 0021 0001")
 # The most requests the search sends one address: the first, and two more while it is silent.
 MOST_REQUESTS_PER_ADDRESS = 3
-# The wait after each round of the sweep when none is asked for, in seconds.
+# The wait after each round of the sweep when none is asked for (with one network, the wait per
+# address), in seconds.
 ROUND_WAIT_S = 0.020
 
 

@@ -147,7 +147,7 @@ def measure(args, lab, display, out):
     hosts = lab.answering_hosts()  # the queue the probe workers empty
     probes, probe_found = probes_own_cost(lab, hosts)
     peer = peer_pipeline(lab, net)
-    waits = labbench.SWEPT_ADDRESSES * labbench.WAIT_PER_ADDRESS_S
+    waits = labbench.SWEPT_ADDRESSES * labrun.ROUND_WAIT_S
     return runs, waits, probes, probe_found, peer, expected, net
 
 

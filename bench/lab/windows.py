@@ -18,7 +18,7 @@ import labrun  # noqa: E402
 from capture import Capture  # noqa: E402
 from labbench import SWEPT_ADDRESSES  # noqa: E402
 
-NOMINAL_SPAN_S = (SWEPT_ADDRESSES - 1) * labbench.WAIT_PER_ADDRESS_S
+NOMINAL_SPAN_S = (SWEPT_ADDRESSES - 1) * labrun.ROUND_WAIT_S
 
 def one_search(lab, display, binary, work_dir):
     capture = Capture(lab, work_dir.parent / f"{work_dir.name}-capture.txt")
