@@ -130,6 +130,7 @@ void CSweepSchedule::Sent(const SSweepRequest& request, SweepClock::time_point w
   if (host.asks >= kMostAsksPerAddress) return;
   const std::uint32_t at = Since(when);
   host.askedAt[host.asks++] = at;
+  if (host.asks == 1) m_lastFirstAsk = std::max(m_lastFirstAsk, at);
   // The tail waits for the answers of the first and second requests; of the third only when
   // every silent address is asked a third time.
   if (host.asks <= 2 || m_bAwaitThirds) {
@@ -151,6 +152,7 @@ void CSweepSchedule::Heard(Ipv4Addr address, SweepClock::time_point when, int as
   const std::uint8_t bit = known ? AnswerBit(ask) : kAnswerNamedNoRequest;
   if ((host.answered & bit) != 0) return;
   host.answered |= bit;
+  if (host.asks >= 2) m_bAnsweredAfterAskedAgain = true;
   // From the request it answers; an answer read before that request was noted took no time.
   const std::uint32_t at = Since(when);
   const std::uint32_t asked = host.askedAt[known ? ask - 1 : 0];
@@ -189,7 +191,10 @@ SweepClock::duration CSweepSchedule::AnswerTime() const {
 
 SweepClock::time_point CSweepSchedule::TailEnd(SweepClock::time_point passEnd) const {
   if (!m_bAnySent) return passEnd;  // nothing went out: nothing can answer
-  const SweepClock::time_point afterLastAwaited =
-      m_start + Milliseconds(m_lastAwaitedAsk) + AnswerTime();
+  SweepClock::time_point afterLastAwaited = m_start + Milliseconds(m_lastAwaitedAsk) + AnswerTime();
+  if (m_bAnsweredAfterAskedAgain) {
+    afterLastAwaited = std::max(
+        afterLastAwaited, m_start + Milliseconds(m_lastFirstAsk) + kResolutionRetry + AnswerTime());
+  }
   return std::clamp(afterLastAwaited, passEnd, passEnd + kLongestAnswerTime);
 }

@@ -16,6 +16,9 @@ using SweepClock = std::chrono::steady_clock;
 // asks again after a second, and the answer comes some 1.6 s after its request.
 inline constexpr std::chrono::milliseconds kShortestAnswerTime{200};
 inline constexpr std::chrono::milliseconds kLongestAnswerTime{2000};
+// A lost frame of link-address resolution holds an address's requests until the kernel asks
+// again, a second later; their answers come that much after the link's answer time.
+inline constexpr std::chrono::milliseconds kResolutionRetry{1000};
 // The most requests one address gets in a search: the first, and two more while it is silent.
 inline constexpr int kMostAsksPerAddress = 3;
 
@@ -72,7 +75,10 @@ class CSweepSchedule {
   // When the listening that begins at passEnd (the end of the last round's wait) ends: the answer
   // time after the latest request awaited (the first and second ones; the third ones too once
   // every silent address is asked again), not before passEnd, and never more than
-  // kLongestAnswerTime after it; passEnd itself when no request went out.
+  // kLongestAnswerTime after it; passEnd itself when no request went out. On a link so slow that
+  // hosts answer only after they were asked again, it also waits out a resolution retry after
+  // the last first request: there a lost frame shows only an answer time after the second
+  // request, too late for the hosts asked last.
   SweepClock::time_point TailEnd(SweepClock::time_point passEnd) const;
 
  private:
@@ -109,5 +115,7 @@ class CSweepSchedule {
   std::uint32_t m_slowestAnswer = 0;
   bool m_bAnySent = false;
   bool m_bAwaitThirds = false;
+  bool m_bAnsweredAfterAskedAgain = false;
   std::uint32_t m_lastAwaitedAsk = 0;
+  std::uint32_t m_lastFirstAsk = 0;
 };

@@ -29,6 +29,9 @@ class CSimulatedLink : public ISweepIo {
   struct SHost {
     Ms delay{1};
     std::set<int> lostAsks;  // which of its requests (1: the first) get no answer
+    // How long after its first request its link address is known: the requests sent before
+    // then leave only then, as the kernel holds them while it asks again for a lost resolution.
+    Ms resolution{0};
   };
 
   explicit CSimulatedLink(Ms wait = 20ms) : m_wait(wait) {}
@@ -72,9 +75,11 @@ class CSimulatedLink : public ISweepIo {
     m_rounds.back().push_back(address);
     m_askNumbers.push_back(ask);
     const int asked = ++m_asks[address];
+    const SweepClock::time_point firstAsked = m_firstAsked.emplace(address, m_now).first->second;
     const auto host = m_hosts.find(address);
     if (host != m_hosts.end() && host->second.lostAsks.count(asked) == 0) {
-      m_pending.insert({m_now + host->second.delay, {address, ask}});
+      const SweepClock::time_point leaves = std::max(m_now, firstAsked + host->second.resolution);
+      m_pending.insert({leaves + host->second.delay, {address, ask}});
     }
     return true;
   }
@@ -130,6 +135,7 @@ class CSimulatedLink : public ISweepIo {
   std::optional<SweepClock::time_point> m_stopAt;
   std::map<Ipv4Addr, SHost> m_hosts;
   std::map<Ipv4Addr, int> m_asks;
+  std::map<Ipv4Addr, SweepClock::time_point> m_firstAsked;
   std::multiset<std::pair<SweepClock::time_point, std::pair<Ipv4Addr, int>>> m_pending;
   std::set<std::pair<Ipv4Addr, int>> m_answered;
   std::vector<int> m_askNumbers;
@@ -296,6 +302,31 @@ TEST(SweepTest, TheTailWaitsForTheSlowestAnswersAndEndsAtItsBound) {
     ASSERT_TRUE(RunSweep(targets, link));
     EXPECT_EQ(link.Heard().count(kNet0 + 254), c.lastHostHeard ? 1u : 0u);
     EXPECT_EQ(link.Heard().count(kNet0 + 20), 1u);
+    ASSERT_TRUE(link.TailStart());
+    EXPECT_LE(link.Elapsed(), *link.TailStart() + kLongestAnswerTime);
+  }
+}
+
+// Behind a slow link a host near the end of the range whose link-address resolution lost a frame
+// answers a resolution retry late: the tail waits for it. On a LAN, whose hosts answer at once,
+// the tail stays as short as it was.
+TEST(SweepTest, BehindASlowLinkTheTailWaitsOutAResolutionRetry) {
+  const struct {
+    const char* name;
+    Ms delay;
+    bool lateHostHeard;
+  } cases[] = {
+      {"a LAN", 1ms, false},
+      {"a slow link", 600ms, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSimulatedLink link;
+    link.AddHost(kNet0 + 20, {c.delay, {}});
+    link.AddHost(kNet0 + 252, {c.delay, {}, kResolutionRetry});
+    const CSweepTargets targets = OneNetwork();
+    ASSERT_TRUE(RunSweep(targets, link));
+    EXPECT_EQ(link.Heard().count(kNet0 + 252), c.lateHostHeard ? 1u : 0u);
     ASSERT_TRUE(link.TailStart());
     EXPECT_LE(link.Elapsed(), *link.TailStart() + kLongestAnswerTime);
   }
