@@ -25,6 +25,8 @@ struct SProbeTarget {
   // able to redirect a probe to a service that listens on this machine alone.
   bool allowLocalMachine = false;
   CProbeAbort* abort = nullptr;
+  // A socket of the probe was closed with its request (or part of it) never acknowledged.
+  bool requestUnacknowledged = false;
 };
 
 struct CUrlCleanup {
@@ -62,7 +64,9 @@ curl_socket_t OnOpenProbeSocket(void* target, curlsocktype, struct curl_sockaddr
 }
 
 int OnCloseProbeSocket(void* target, curl_socket_t fd) {
-  return static_cast<const SProbeTarget*>(target)->abort->CloseSocket(fd);
+  auto* probe = static_cast<SProbeTarget*>(target);
+  if (SentDataUnacknowledged(fd)) probe->requestUnacknowledged = true;
+  return probe->abort->CloseSocket(fd);
 }
 
 // A probe never needs a name: the hosts come as addresses. Refusing every name also keeps a
@@ -127,11 +131,18 @@ bool SetContainmentOptions(CURL* handle, SProbeTarget* target) {
 // sends it again after a second.
 constexpr curl_off_t kHandshakeRetryMicroseconds = 1'000'000;
 
-// True when the transfer counts as an answer of a server; response then holds its body.
-// lostToLink: the time ran out without an HTTP answer, and the link is to blame: no connection
-// was made, or it was made only after its handshake was lost once. A server that accepted at once
-// and then said nothing is not the link's doing.
-bool PerformProbe(CURL* handle, const CProbeAbort& abort, bool& lostToLink) {
+// What one transfer came to. lostToLink: the time ran out without an HTTP answer, and the link is
+// to blame: no connection was made, or it was made only after its handshake was lost once. The
+// third such case, a request never acknowledged, shows only as the socket is closed
+// (SProbeTarget::requestUnacknowledged). A server that accepted at once, took the request and
+// then said nothing is not the link's doing.
+struct SProbeOutcome {
+  bool answered = false;  // it counts as an answer of a server; the response holds its body
+  bool timedOutUnanswered = false;
+  bool lostToLink = false;
+};
+
+SProbeOutcome PerformProbe(CURL* handle, const CProbeAbort& abort) {
   const CURLcode result = curl_easy_perform(handle);
   long responseCode = 0;
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &responseCode);
@@ -140,10 +151,14 @@ bool PerformProbe(CURL* handle, const CProbeAbort& abort, bool& lostToLink) {
   curl_off_t connectMicroseconds = 0;
   curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connectMicroseconds);
   const bool handshakeLost = connectMicroseconds >= kHandshakeRetryMicroseconds;
-  lostToLink = result == CURLE_OPERATION_TIMEDOUT && responseCode == 0 && !abort.Requested() &&
-               (connections == 0 || handshakeLost);
+  SProbeOutcome outcome;
+  outcome.timedOutUnanswered =
+      result == CURLE_OPERATION_TIMEDOUT && responseCode == 0 && !abort.Requested();
+  outcome.lostToLink = outcome.timedOutUnanswered && (connections == 0 || handshakeLost);
   // A time-out or a broken connection after a 200 still counts: the part received is the answer.
-  return responseCode == 200 && result != CURLE_ABORTED_BY_CALLBACK && !abort.Requested();
+  outcome.answered =
+      responseCode == 200 && result != CURLE_ABORTED_BY_CALLBACK && !abort.Requested();
+  return outcome;
 }
 
 }  // namespace
@@ -164,11 +179,13 @@ std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort
     if (!SetProbeOptions(handle.get(), url, timeoutSeconds, &response) ||
         !SetPlatformOptions(handle.get(), &target) || !SetContainmentOptions(handle.get(), &target))
       return std::string();
-    bool lost = false;
-    const bool succeeded = PerformProbe(handle.get(), *target.abort, lost);
-    handle.reset();
-    if (lostToLink != nullptr) *lostToLink = lost;
-    if (succeeded) return response;
+    const SProbeOutcome outcome = PerformProbe(handle.get(), *target.abort);
+    handle.reset();  // closes the probe's sockets: only then is the unacknowledged request told
+    if (lostToLink != nullptr) {
+      *lostToLink =
+          outcome.lostToLink || (outcome.timedOutUnanswered && target.requestUnacknowledged);
+    }
+    if (outcome.answered) return response;
   } catch (...) {
   }
   return std::string();

@@ -1,3 +1,4 @@
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include "SocketCalls.h"
@@ -13,4 +14,11 @@ int CloseSocket(NativeSocket socket) {
 
 void ShutdownSocket(NativeSocket socket) {
   ::shutdown(socket, SHUT_RDWR);
+}
+
+bool SentDataUnacknowledged(NativeSocket socket) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return false;
+  return info.tcpi_unacked > 0;
 }

@@ -14,3 +14,9 @@ int CloseSocket(NativeSocket socket) {
 void ShutdownSocket(NativeSocket socket) {
   ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);
 }
+
+// The system's query of a connection's statistics came with Windows 10; the program also runs on
+// Windows 7, so a probe whose request the link lost stays final here, as one that stalled.
+bool SentDataUnacknowledged(NativeSocket) {
+  return false;
+}
