@@ -39,4 +39,4 @@ set(finder_lab_cases
   NoSweep.test_a_server_that_answers_no_node_status_request_is_probed_by_its_address
   QuietSweep.test_asks_each_address_once_in_order_with_the_same_request
   SlowLink.test_every_server_is_found_up_to_the_end_of_the_range
-  LossyLink.test_searches_miss_at_most_one_server_in_three_searches)
+  LossyLink.test_searches_miss_few_servers)

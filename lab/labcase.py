@@ -28,11 +28,13 @@ LINK_TOOLS = ("vde_switch", "wirefilter")
 # The searches of the lossy link's cases, unless LAB_LOSSY_SEARCHES (set by the build) says
 # otherwise.
 LOSSY_SEARCHES = 10
-# The servers those searches may miss in all: one in three searches. The search aims at one in
-# ten (bench/lab/links.py measures it), but a miss there is chance, and a case that fails on a
-# chance second miss would fail one run in six; a search that lost the late answers or asked no
-# silent address again misses more than one server in every search.
+# The servers those searches may miss in all: one in three searches, and at least two. A miss is
+# chance there (bench/lab/links.py measures how often: about one server in a hundred searched), so
+# that a case that failed on a second miss in two searches would fail a test command in ten; a
+# search that lost the late answers misses three servers in every search, and one that asked no
+# silent address again one in five.
 MISSES_ALLOWED_PER_SEARCH = 1 / 3
+MISSES_ALLOWED_AT_LEAST = 2
 
 
 def skip_unless(condition, reason):
@@ -68,7 +70,7 @@ def host_of(url):
 def assert_few_missed(test, searches, expected):
     """searches: the servers each search found. Each lists only servers of the lab, each once;
     prints how many of all were missed, and fails when that is more than one server for every
-    three searches (MISSES_ALLOWED_PER_SEARCH), at least one in all. A host that serves the
+    three searches (MISSES_ALLOWED_PER_SEARCH), at least MISSES_ALLOWED_AT_LEAST in all. A host that serves the
     version file on both ports is found by either URL: when the link loses the port-80 probe, the
     port-81 one may answer."""
     missed = []
@@ -81,7 +83,7 @@ def assert_few_missed(test, searches, expected):
         missed += [(number, url) for url in expected if host_of(url) not in found_hosts]
     print(f"{len(missed)} of {len(searches) * len(expected)} servers missed in {len(searches)} "
           f"searches: {missed}", file=sys.stderr)
-    allowed = max(1, int(len(searches) * MISSES_ALLOWED_PER_SEARCH))
+    allowed = max(MISSES_ALLOWED_AT_LEAST, int(len(searches) * MISSES_ALLOWED_PER_SEARCH))
     test.assertLessEqual(len(missed), allowed, f"missed (search, server): {missed}")
 
 

@@ -143,7 +143,7 @@ class LossyLink(LabCase):
     hosts = ("wan",)
     links = (labrun.wan_link(loss=labrun.WAN_LOSS_PERCENT),)
 
-    def test_searches_miss_at_most_one_server_in_three_searches(self):
+    def test_searches_miss_few_servers(self):
         searches = []
         for number in range(1, labcase.lossy_searches() + 1):
             self.lab.forget_neighbours()  # each search as the first of the day

@@ -245,7 +245,7 @@ class LossyLink(FinderCase):
     hosts = ("wan",)
     links = (labrun.wan_link(loss=labrun.WAN_LOSS_PERCENT),)
 
-    def test_searches_miss_at_most_one_server_in_three_searches(self):
+    def test_searches_miss_few_servers(self):
         searches = []
         for _ in range(lossy_searches()):
             self.lab.forget_neighbours()  # each search as the first of the day

@@ -14,7 +14,7 @@ set(windows_lab_cases
   HostileHosts.test_good_servers_are_found_and_the_window_answers_during_the_flood
   QuietSweep.test_asks_each_address_once_in_order_with_the_same_request
   SlowLink.test_every_server_is_found_up_to_the_end_of_the_range
-  LossyLink.test_searches_miss_at_most_one_server_in_three_searches
+  LossyLink.test_searches_miss_few_servers
   Installed.test_install_search_restart_uninstall
   AdministratorsList.test_the_administrators_far_servers_are_listed_and_printed)
 
