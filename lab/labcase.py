@@ -70,9 +70,9 @@ def host_of(url):
 def assert_few_missed(test, searches, expected):
     """searches: the servers each search found. Each lists only servers of the lab, each once;
     prints how many of all were missed, and fails when that is more than one server for every
-    three searches (MISSES_ALLOWED_PER_SEARCH), at least MISSES_ALLOWED_AT_LEAST in all. A host that serves the
-    version file on both ports is found by either URL: when the link loses the port-80 probe, the
-    port-81 one may answer."""
+    three searches (MISSES_ALLOWED_PER_SEARCH), at least MISSES_ALLOWED_AT_LEAST in all. A host
+    that serves the version file on both ports is found by either URL: when the link loses the
+    port-80 probe, the port-81 one may answer."""
     missed = []
     hosts = {host_of(url) for url in expected}
     for number, found in enumerate(searches, 1):
