@@ -25,8 +25,8 @@ struct SProbeTarget {
   // able to redirect a probe to a service that listens on this machine alone.
   bool allowLocalMachine = false;
   CProbeAbort* abort = nullptr;
-  // A socket of the probe was closed with its request (or part of it) never acknowledged.
-  bool requestUnacknowledged = false;
+  // A socket of the probe was closed after the link lost something it sent (LinkLostWhatWasSent).
+  bool sentLost = false;
 };
 
 struct CUrlCleanup {
@@ -65,7 +65,7 @@ curl_socket_t OnOpenProbeSocket(void* target, curlsocktype, struct curl_sockaddr
 
 int OnCloseProbeSocket(void* target, curl_socket_t fd) {
   auto* probe = static_cast<SProbeTarget*>(target);
-  if (SentDataUnacknowledged(fd)) probe->requestUnacknowledged = true;
+  if (LinkLostWhatWasSent(fd)) probe->sentLost = true;
   return probe->abort->CloseSocket(fd);
 }
 
@@ -132,10 +132,10 @@ bool SetContainmentOptions(CURL* handle, SProbeTarget* target) {
 constexpr curl_off_t kHandshakeRetryMicroseconds = 1'000'000;
 
 // What one transfer came to. lostToLink: the time ran out without an HTTP answer, and the link is
-// to blame: no connection was made, or it was made only after its handshake was lost once. The
-// third such case, a request never acknowledged, shows only as the socket is closed
-// (SProbeTarget::requestUnacknowledged). A server that accepted at once, took the request and
-// then said nothing is not the link's doing.
+// to blame: no connection was made, or it was made only after its handshake was lost once. That
+// the link lost the request, sent again or never acknowledged, shows only as the socket is closed
+// (SProbeTarget::sentLost). A server that accepted at once, took the request at once and then
+// said nothing is not the link's doing.
 struct SProbeOutcome {
   bool answered = false;  // it counts as an answer of a server; the response holds its body
   bool timedOutUnanswered = false;
@@ -180,10 +180,9 @@ std::string ProbeServer(std::string url, long timeoutSeconds, CProbeAbort* abort
         !SetPlatformOptions(handle.get(), &target) || !SetContainmentOptions(handle.get(), &target))
       return std::string();
     const SProbeOutcome outcome = PerformProbe(handle.get(), *target.abort);
-    handle.reset();  // closes the probe's sockets: only then is the unacknowledged request told
+    handle.reset();  // closes the probe's sockets, which tell whether the link lost the request
     if (lostToLink != nullptr) {
-      *lostToLink =
-          outcome.lostToLink || (outcome.timedOutUnanswered && target.requestUnacknowledged);
+      *lostToLink = outcome.lostToLink || (outcome.timedOutUnanswered && target.sentLost);
     }
     if (outcome.answered) return response;
   } catch (...) {

@@ -21,10 +21,10 @@ NativeSocket OpenSocket(int family, int type, int protocol);
 int CloseSocket(NativeSocket socket);
 // Ends both directions at once: whoever waits on the socket wakes.
 void ShutdownSocket(NativeSocket socket);
-// True when the connected TCP socket sent data that its peer has not acknowledged yet: the link
-// lost it, as a peer's kernel acknowledges what arrives whether or not its program reads it.
-// False where the platform cannot tell.
-bool SentDataUnacknowledged(NativeSocket socket);
+// True when the link lost something the TCP socket sent: it had to send a segment again, or still
+// waits for one to be acknowledged (a peer's kernel acknowledges what arrives whether or not its
+// program reads it). False where the platform cannot tell.
+bool LinkLostWhatWasSent(NativeSocket socket);
 
 // port on every local address.
 inline sockaddr_in AnyLocalIpv4Address(unsigned short port) {

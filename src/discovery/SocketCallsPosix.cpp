@@ -16,9 +16,9 @@ void ShutdownSocket(NativeSocket socket) {
   ::shutdown(socket, SHUT_RDWR);
 }
 
-bool SentDataUnacknowledged(NativeSocket socket) {
+bool LinkLostWhatWasSent(NativeSocket socket) {
   tcp_info info{};
   socklen_t size = sizeof info;
   if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return false;
-  return info.tcpi_unacked > 0;
+  return info.tcpi_total_retrans > 0 || info.tcpi_unacked > 0;
 }

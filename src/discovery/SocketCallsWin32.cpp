@@ -16,7 +16,7 @@ void ShutdownSocket(NativeSocket socket) {
 }
 
 // The system's query of a connection's statistics came with Windows 10; the program also runs on
-// Windows 7, so a probe whose request the link lost stays final here, as one that stalled.
-bool SentDataUnacknowledged(NativeSocket) {
+// Windows 7, so here only a lost handshake shows that the link lost a probe.
+bool LinkLostWhatWasSent(NativeSocket) {
   return false;
 }
