@@ -284,49 +284,32 @@ TEST(SweepTest, EveryRequestSaysWhichOfItsAddressItIs) {
 
 // Behind a slow link (answers 600 ms after their request) the hosts at the end of the range are
 // heard: the sweep listens after its last round as long as the slowest answer took, with a
-// margin, but never longer than its bound.
+// margin, but never longer than its bound. There it also waits out a resolution retry, for the
+// last hosts whose link-address resolution lost a frame; on a LAN, whose hosts answer at once,
+// the tail stays as short as it was.
 TEST(SweepTest, TheTailWaitsForTheSlowestAnswersAndEndsAtItsBound) {
   struct STailCase {
     const char* name;
     Ms delay;
+    Ms lastHostsResolution;
     bool lastHostHeard;
   } cases[] = {
-      {"slow link", 600ms, true},
-      {"slower than the tail", kLongestAnswerTime + 500ms, false},
+      {"slow link", 600ms, 0ms, true},
+      {"slower than the tail", kLongestAnswerTime + 500ms, 0ms, false},
+      {"slow link, a resolution lost", 600ms, kResolutionRetry, true},
+      {"LAN, a resolution lost", 1ms, kResolutionRetry, false},
   };
   for (const STailCase& c : cases) {
     SCOPED_TRACE(c.name);
     CSimulatedLink link;
-    for (Ipv4Addr host : {20u, 250u, 252u, 254u}) link.AddHost(kNet0 + host, {c.delay, {}});
+    link.AddHost(kNet0 + 20, {c.delay, {}});
+    for (Ipv4Addr host : {250u, 252u, 254u}) {
+      link.AddHost(kNet0 + host, {c.delay, {}, c.lastHostsResolution});
+    }
     const CSweepTargets targets = OneNetwork();
     ASSERT_TRUE(RunSweep(targets, link));
     EXPECT_EQ(link.Heard().count(kNet0 + 254), c.lastHostHeard ? 1u : 0u);
     EXPECT_EQ(link.Heard().count(kNet0 + 20), 1u);
-    ASSERT_TRUE(link.TailStart());
-    EXPECT_LE(link.Elapsed(), *link.TailStart() + kLongestAnswerTime);
-  }
-}
-
-// Behind a slow link a host near the end of the range whose link-address resolution lost a frame
-// answers a resolution retry late: the tail waits for it. On a LAN, whose hosts answer at once,
-// the tail stays as short as it was.
-TEST(SweepTest, BehindASlowLinkTheTailWaitsOutAResolutionRetry) {
-  const struct {
-    const char* name;
-    Ms delay;
-    bool lateHostHeard;
-  } cases[] = {
-      {"a LAN", 1ms, false},
-      {"a slow link", 600ms, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    CSimulatedLink link;
-    link.AddHost(kNet0 + 20, {c.delay, {}});
-    link.AddHost(kNet0 + 252, {c.delay, {}, kResolutionRetry});
-    const CSweepTargets targets = OneNetwork();
-    ASSERT_TRUE(RunSweep(targets, link));
-    EXPECT_EQ(link.Heard().count(kNet0 + 252), c.lateHostHeard ? 1u : 0u);
     ASSERT_TRUE(link.TailStart());
     EXPECT_LE(link.Elapsed(), *link.TailStart() + kLongestAnswerTime);
   }
