@@ -114,8 +114,10 @@ bool CSweep::ListenInTail(std::chrono::milliseconds wait) {
   while (true) {
     NoteAnswers();
     if (m_io.Stopped()) return false;
-    const SweepClock::time_point tailEnd = m_schedule.TailEnd(passEnd);
     const SweepClock::time_point now = m_io.Now();
+    // The answers of the last rounds may show the loss whose lost resolutions the tail waits out.
+    m_schedule.LossSeen(now);
+    const SweepClock::time_point tailEnd = m_schedule.TailEnd(passEnd);
     if (now >= nextRound) {
       if (!SendRoundAgain(tailEnd, wait, nextRound)) return false;
       continue;

@@ -152,23 +152,24 @@ void CSweepSchedule::Heard(Ipv4Addr address, SweepClock::time_point when, int as
   const std::uint8_t bit = known ? AnswerBit(ask) : kAnswerNamedNoRequest;
   if ((host.answered & bit) != 0) return;
   host.answered |= bit;
-  if (host.asks >= 2) m_bAnsweredAfterAskedAgain = true;
   // From the request it answers; an answer read before that request was noted took no time.
   const std::uint32_t at = Since(when);
   const std::uint32_t asked = host.askedAt[known ? ask - 1 : 0];
   if (at > asked) m_slowestAnswer = std::max(m_slowestAnswer, at - asked);
 }
 
-bool CSweepSchedule::LossSeen(SweepClock::time_point now) const {
+bool CSweepSchedule::LossSeen(SweepClock::time_point now) {
+  if (m_bLossSeen) return true;
   const std::uint32_t nowMs = Since(now);
   const std::uint32_t answerMs = ToMs(AnswerTime());
   const std::uint8_t both = AnswerBit(1) | AnswerBit(2);
   // A host asked twice answers both requests over a link that loses nothing; one of the two
   // answered and not the other, once both had their time, is a datagram the link lost.
-  return std::any_of(m_hosts.begin(), m_hosts.end(), [&](const SHost& host) {
+  m_bLossSeen = std::any_of(m_hosts.begin(), m_hosts.end(), [&](const SHost& host) {
     const std::uint8_t pair = host.answered & both;
     return host.asks >= 2 && pair != 0 && pair != both && nowMs >= host.askedAt[1] + answerMs;
   });
+  return m_bLossSeen;
 }
 
 bool CSweepSchedule::AsksPending() {
@@ -192,7 +193,7 @@ SweepClock::duration CSweepSchedule::AnswerTime() const {
 SweepClock::time_point CSweepSchedule::TailEnd(SweepClock::time_point passEnd) const {
   if (!m_bAnySent) return passEnd;  // nothing went out: nothing can answer
   SweepClock::time_point afterLastAwaited = m_start + Milliseconds(m_lastAwaitedAsk) + AnswerTime();
-  if (m_bAnsweredAfterAskedAgain) {
+  if (m_bLossSeen) {
     afterLastAwaited = std::max(
         afterLastAwaited, m_start + Milliseconds(m_lastFirstAsk) + kResolutionRetry + AnswerTime());
   }

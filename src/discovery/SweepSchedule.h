@@ -62,8 +62,8 @@ class CSweepSchedule {
   void Heard(Ipv4Addr address, SweepClock::time_point when, int ask);
 
   // True when some host asked twice answered only one of the two requests, though both are
-  // older than the answer time: the link lost a request or an answer.
-  bool LossSeen(SweepClock::time_point now) const;
+  // older than the answer time: the link lost a request or an answer. Once seen, it stays seen.
+  bool LossSeen(SweepClock::time_point now);
   // From now on the third requests are awaited like the others (TailEnd).
   void AskEverySilentAddressAgain() { m_bAwaitThirds = true; }
   // True while some silent address is still to get a request again.
@@ -75,10 +75,9 @@ class CSweepSchedule {
   // When the listening that begins at passEnd (the end of the last round's wait) ends: the answer
   // time after the latest request awaited (the first and second ones; the third ones too once
   // every silent address is asked again), not before passEnd, and never more than
-  // kLongestAnswerTime after it; passEnd itself when no request went out. On a link so slow that
-  // hosts answer only after they were asked again, it also waits out a resolution retry after
-  // the last first request: there a lost frame shows only an answer time after the second
-  // request, too late for the hosts asked last.
+  // kLongestAnswerTime after it; passEnd itself when no request went out. Once the link was seen
+  // to lose (LossSeen), it also waits out a resolution retry and the answer time after the last
+  // first request.
   SweepClock::time_point TailEnd(SweepClock::time_point passEnd) const;
 
  private:
@@ -115,7 +114,7 @@ class CSweepSchedule {
   std::uint32_t m_slowestAnswer = 0;
   bool m_bAnySent = false;
   bool m_bAwaitThirds = false;
-  bool m_bAnsweredAfterAskedAgain = false;
+  bool m_bLossSeen = false;
   std::uint32_t m_lastAwaitedAsk = 0;
   std::uint32_t m_lastFirstAsk = 0;
 };

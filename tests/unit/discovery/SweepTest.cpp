@@ -284,25 +284,28 @@ TEST(SweepTest, EveryRequestSaysWhichOfItsAddressItIs) {
 
 // Behind a slow link (answers 600 ms after their request) the hosts at the end of the range are
 // heard: the sweep listens after its last round as long as the slowest answer took, with a
-// margin, but never longer than its bound. There it also waits out a resolution retry, for the
-// last hosts whose link-address resolution lost a frame; on a LAN, whose hosts answer at once,
-// the tail stays as short as it was.
+// margin, but never longer than its bound. Once the link is seen to lose datagrams (here, also
+// from answers that came after the last round), it also waits out a resolution retry, for the
+// last hosts whose link-address resolution lost a frame; a slow link that loses nothing costs no
+// such wait.
 TEST(SweepTest, TheTailWaitsForTheSlowestAnswersAndEndsAtItsBound) {
   struct STailCase {
     const char* name;
     Ms delay;
     Ms lastHostsResolution;
+    std::set<int> witnessLost;  // of host 240's requests
     bool lastHostHeard;
   } cases[] = {
-      {"slow link", 600ms, 0ms, true},
-      {"slower than the tail", kLongestAnswerTime + 500ms, 0ms, false},
-      {"slow link, a resolution lost", 600ms, kResolutionRetry, true},
-      {"LAN, a resolution lost", 1ms, kResolutionRetry, false},
+      {"slow link", 600ms, 0ms, {}, true},
+      {"slower than the tail", kLongestAnswerTime + 500ms, 0ms, {}, false},
+      {"slow link, a resolution lost", 600ms, kResolutionRetry, {}, false},
+      {"lossy link, a resolution lost", 600ms, kResolutionRetry, {1}, true},
   };
   for (const STailCase& c : cases) {
     SCOPED_TRACE(c.name);
     CSimulatedLink link;
     link.AddHost(kNet0 + 20, {c.delay, {}});
+    link.AddHost(kNet0 + 240, {c.delay, c.witnessLost});
     for (Ipv4Addr host : {250u, 252u, 254u}) {
       link.AddHost(kNet0 + host, {c.delay, {}, c.lastHostsResolution});
     }
