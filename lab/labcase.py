@@ -28,12 +28,13 @@ LINK_TOOLS = ("vde_switch", "wirefilter")
 # The searches of the lossy link's cases, unless LAB_LOSSY_SEARCHES (set by the build) says
 # otherwise.
 LOSSY_SEARCHES = 10
-# The servers those searches may miss in all: one in three searches, and at least two. A miss is
-# chance there (bench/lab/links.py measures how often: about one server in a hundred searched), so
-# that a case that failed on a second miss in two searches would fail a test command in ten; a
-# search that lost the late answers misses three servers in every search, and one that asked no
-# silent address again one in five.
-MISSES_ALLOWED_PER_SEARCH = 1 / 3
+# The servers those searches may miss in all: one in two searches, and at least two. A miss is
+# chance there (about one server in 140 searched, in the lossy cases of four test commands), and
+# the test command runs ten such cases, four of ten searches and six of two: one in three searches
+# would fail it about one run in fifty, this about one in five hundred. A search that lost the
+# late answers misses three servers in every search, and one that asked no silent address again
+# one in five.
+MISSES_ALLOWED_PER_SEARCH = 1 / 2
 MISSES_ALLOWED_AT_LEAST = 2
 
 
@@ -70,7 +71,7 @@ def host_of(url):
 def assert_few_missed(test, searches, expected):
     """searches: the servers each search found. Each lists only servers of the lab, each once;
     prints how many of all were missed, and fails when that is more than one server for every
-    three searches (MISSES_ALLOWED_PER_SEARCH), at least MISSES_ALLOWED_AT_LEAST in all. A host
+    two searches (MISSES_ALLOWED_PER_SEARCH), at least MISSES_ALLOWED_AT_LEAST in all. A host
     that serves the version file on both ports is found by either URL: when the link loses the
     port-80 probe, the port-81 one may answer."""
     missed = []
