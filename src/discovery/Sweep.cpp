@@ -115,14 +115,14 @@ bool CSweep::ListenInTail(std::chrono::milliseconds wait) {
     NoteAnswers();
     if (m_io.Stopped()) return false;
     const SweepClock::time_point now = m_io.Now();
-    // The answers of the last rounds may show the loss whose lost resolutions the tail waits out;
-    // looked for once a round, as it reads every address.
-    if (now >= nextRound) m_schedule.LossSeen(now);
-    const SweepClock::time_point tailEnd = m_schedule.TailEnd(passEnd);
     if (now >= nextRound) {
-      if (!SendRoundAgain(tailEnd, wait, nextRound)) return false;
+      // The answers of the last rounds may show the loss whose lost resolutions the tail waits
+      // out; looked for once a round, as it reads every address.
+      m_schedule.LossSeen(now);
+      if (!SendRoundAgain(m_schedule.TailEnd(passEnd), wait, nextRound)) return false;
       continue;
     }
+    const SweepClock::time_point tailEnd = m_schedule.TailEnd(passEnd);
     if (now >= tailEnd) return true;
     m_io.WaitForAnswer(std::min(tailEnd, nextRound));
   }
